@@ -1,0 +1,98 @@
+#include "boarddata/board_file.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include "boarddata/full_form.h"
+#include "boarddata/host_path.h"
+#include "flow/failure.h"
+
+namespace kestrane {
+
+namespace {
+
+using host::FileFault;
+
+bool isDenial(FileFault fault) {
+  return fault == FileFault::denied || fault == FileFault::locked || fault == FileFault::readOnly;
+}
+
+// A refused access: a lock or sharing conflict is named as such.
+[[noreturn]] void raiseAccessError(FileFault fault) {
+  raiseError(fault == FileFault::locked ? error::permissionDenied : error::pathFileAccessError);
+}
+
+// Opens an existing file for reading and writing, else for writing only, else
+// for reading only; a missing file is created empty first.
+host::FileHandle openByRule(host::FileSystem& files, const std::string& path) {
+  host::FileHandle handle = -1;
+  FileFault fault = files.open(path, host::Access::readWrite, handle);
+  if (fault == FileFault::noPath) raiseError(error::pathNotFound);
+  if (fault == FileFault::noFile) {
+    FileFault created = files.create(path);
+    if (created == FileFault::full || created == FileFault::tooManyFiles) raiseError(error::tooManyFiles);
+    if (created != FileFault::none) raiseError(error::pathFileAccessError);
+    fault = files.open(path, host::Access::readWrite, handle);
+  }
+  if (isDenial(fault)) {
+    fault = files.open(path, host::Access::writeOnly, handle);
+    if (fault != FileFault::none) {
+      fault = files.open(path, host::Access::readOnly, handle);
+      if (isDenial(fault)) raiseAccessError(fault);
+    }
+  }
+  if (fault != FileFault::none) raiseError(error::pathFileAccessError);
+  return handle;
+}
+
+}  // namespace
+
+BoardFile::BoardFile(host::FileSystem& files, std::string_view path, std::int32_t recordLength)
+    : files_(files), recordLength_(recordLength) {
+  FullForm form = fullForm(path, files.workingDirectory());
+  if (recordLength <= 0) raiseError(error::illegalFunctionCall);
+  HostPath found = findHostPath(files, form);
+  if (found.fault == FileFault::noPath) raiseError(error::pathNotFound);
+  hostPath_ = std::move(found.path);
+  host::FileHandle handle = openByRule(files, hostPath_);
+  try {
+    buffer_.resize(static_cast<std::size_t>(recordLength));
+  } catch (const std::bad_alloc&) {
+    files.close(handle);
+    raiseError(error::outOfMemory);
+  }
+  handle_ = handle;
+}
+
+BoardFile::~BoardFile() { close(); }
+
+std::int32_t BoardFile::recordCount() {
+  std::uint64_t bytes = 0;
+  FileFault fault = files_.size(handle_, bytes);
+  if (fault != FileFault::none) raiseAccessError(fault);
+  // File sizes are 32-bit quantities; a larger file is counted as the largest one.
+  auto size = static_cast<std::int32_t>(std::min<std::uint64_t>(bytes, std::numeric_limits<std::int32_t>::max()));
+  return size / recordLength_;
+}
+
+std::span<const std::uint8_t> BoardFile::readRecord(std::int32_t n) {
+  if (n < 1) raiseError(error::badRecordNumber);
+  std::uint64_t position = static_cast<std::uint64_t>(n - 1) * static_cast<std::uint64_t>(recordLength_);
+  if (position > std::numeric_limits<std::uint32_t>::max()) raiseError(error::badRecordNumber);
+  std::size_t got = 0;
+  FileFault fault = files_.readAt(handle_, position, buffer_, got);
+  if (fault != FileFault::none) raiseAccessError(fault);
+  got = std::min(got, buffer_.size());
+  std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(got), buffer_.end(), std::uint8_t{0});
+  return buffer_;
+}
+
+void BoardFile::close() noexcept {
+  if (handle_ >= 0) {
+    files_.close(handle_);
+    handle_ = -1;
+  }
+}
+
+}  // namespace kestrane

@@ -1,0 +1,46 @@
+#pragma once
+// A board data file opened for fixed-length record access. Nothing is ever
+// written through it; a missing file is created empty when it is opened.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/file_system.h"
+
+namespace kestrane {
+
+class BoardFile {
+ public:
+  // Brings the path into its full form and opens it by the open rule (open
+  // for reading and writing, create when missing, fall back to writing only
+  // and reading only). Raises 5, 7, 64, 67, 68, 70, 75 or 76.
+  BoardFile(host::FileSystem& files, std::string_view path, std::int32_t recordLength);
+  BoardFile(const BoardFile&) = delete;
+  BoardFile& operator=(const BoardFile&) = delete;
+  ~BoardFile();
+
+  // Whole records in the file as it is now.
+  std::int32_t recordCount();
+
+  // Reads record n (from 1) into the record buffer, zero-filled past the end
+  // of the file. Raises 63 when its position does not fit 32 bits, 70 or 75
+  // when the read fails.
+  std::span<const std::uint8_t> readRecord(std::int32_t n);
+
+  void close() noexcept;
+  bool isOpen() const { return handle_ >= 0; }
+  std::int32_t recordLength() const { return recordLength_; }
+  const std::string& hostPath() const { return hostPath_; }
+
+ private:
+  host::FileSystem& files_;
+  std::string hostPath_;
+  std::int32_t recordLength_;
+  host::FileHandle handle_ = -1;
+  std::vector<std::uint8_t> buffer_;
+};
+
+}  // namespace kestrane

@@ -1,0 +1,168 @@
+#include "boarddata/full_form.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "flow/failure.h"
+
+namespace kestrane {
+
+namespace {
+
+// C: is the current drive and the only one; its current directory is the
+// host's working directory.
+constexpr char currentDrive = 'C';
+constexpr std::size_t longestFullForm = 128;
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Bytes a component may not hold.
+bool isForbidden(char c) {
+  auto u = static_cast<unsigned char>(c);
+  if (u < 0x20) return true;
+  switch (c) {
+    case '"': case '+': case ',': case ':': case ';': case '<': case '=': case '>': case '[': case ']': case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isWildcard(char c) { return c == '*' || c == '?'; }
+
+char upperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// One component of the path with the separators written in front of it.
+struct Piece {
+  std::string separators;
+  PathComponent component;
+};
+
+// Brings one written component (not "." or "..") into eight-plus-three form:
+// upper case, at most three characters after the dot, a dot inserted before
+// the ninth character of a name that has none by then.
+std::string shortenComponent(std::string_view written, bool lastComponent) {
+  std::string shortName;
+  bool dotSeen = false;
+  int baseLength = 0;
+  int extensionLength = 0;
+  for (char c : written) {
+    if (isForbidden(c)) raiseError(error::badFileName);
+    if (lastComponent && isWildcard(c)) raiseError(error::badFileName);
+    if (c == '.') {
+      if (dotSeen) raiseError(error::badFileName);
+      dotSeen = true;
+      shortName += '.';
+      continue;
+    }
+    c = upperCase(c);
+    if (!dotSeen && baseLength == 8) {
+      shortName += '.';
+      dotSeen = true;
+    }
+    if (dotSeen) {
+      if (extensionLength < 3) {
+        shortName += c;
+        ++extensionLength;
+      }
+    } else {
+      shortName += c;
+      ++baseLength;
+    }
+  }
+  return shortName;
+}
+
+}  // namespace
+
+std::string shortFormOfHostName(std::string_view name) {
+  std::string cleaned;
+  cleaned.reserve(name.size());
+  for (char c : name) {
+    bool replaced = isForbidden(c) || isWildcard(c) || isSeparator(c);
+    cleaned += replaced ? '_' : upperCase(c);
+  }
+  std::size_t start = cleaned.find_first_not_of('.');
+  cleaned.erase(0, start == std::string::npos ? cleaned.size() : start);
+
+  std::size_t lastDot = cleaned.rfind('.');
+  bool hasDot = lastDot != std::string::npos;
+  std::string base = hasDot ? cleaned.substr(0, lastDot) : cleaned;
+  std::string extension = hasDot ? cleaned.substr(lastDot + 1) : std::string();
+  std::erase(base, '.');
+  if (base.empty()) base.push_back('_');
+  if (!hasDot && base.size() > 8) {
+    extension = base.substr(8);
+    hasDot = true;
+  }
+  if (base.size() > 8) base.resize(8);
+  if (extension.size() > 3) extension.resize(3);
+  if (hasDot) {
+    base += '.';
+    base += extension;
+  }
+  return base;
+}
+
+FullForm fullForm(std::string_view path, const std::vector<std::string>& workingDirectory) {
+  FullForm form;
+  std::string_view rest = path;
+  if (path.size() >= 2 && path[1] == ':') {
+    form.drive = upperCase(path[0]);
+    rest = path.substr(2);
+  } else {
+    form.drive = currentDrive;
+  }
+
+  std::vector<Piece> pieces;
+  std::string separators;
+  if (rest.empty() || !isSeparator(rest.front())) {
+    if (form.drive != currentDrive) raiseError(error::deviceUnavailable);
+    for (const std::string& name : workingDirectory) {
+      pieces.push_back({"\\", {shortFormOfHostName(name), name, true}});
+    }
+    separators.push_back('\\');  // between the current directory and the rest
+  }
+
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    if (isSeparator(rest[i])) {
+      separators += rest[i++];
+      continue;
+    }
+    std::size_t end = i;
+    while (end < rest.size() && !isSeparator(rest[end])) ++end;
+    std::string_view written = rest.substr(i, end - i);
+    i = end;
+    if (written.front() == '.') {
+      // "." stands for its directory, ".." for the one above; any other
+      // component that begins with a dot is no name.
+      if (written == "..") {
+        if (pieces.empty()) raiseError(error::badFileName);
+        pieces.pop_back();
+      } else if (written != ".") {
+        raiseError(error::badFileName);
+      }
+      separators.clear();
+      continue;
+    }
+    bool lastComponent = end == rest.size();
+    pieces.push_back({std::move(separators), {shortenComponent(written, lastComponent), std::string(written), false}});
+    separators.clear();
+  }
+
+  form.text.reserve(longestFullForm + 1);
+  form.text += form.drive;
+  form.text += ':';
+  for (Piece& piece : pieces) {
+    form.text += piece.separators;
+    form.text += piece.component.shortName;
+    form.components.push_back(std::move(piece.component));
+  }
+  form.text += separators;
+  if (form.text.size() == 2) form.text += '\\';  // the root itself
+  if (form.text.size() > longestFullForm) raiseError(error::badFileName);
+  return form;
+}
+
+}  // namespace kestrane

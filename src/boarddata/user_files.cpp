@@ -1,0 +1,35 @@
+#include "boarddata/user_files.h"
+
+#include <string>
+
+#include "boarddata/single_precision.h"
+#include "boarddata/user_record.h"
+
+namespace kestrane {
+
+namespace {
+
+std::string boardPath(std::string_view dataDirectory, std::string_view name) {
+  std::string path(dataDirectory);
+  path += name;
+  return path;
+}
+
+}  // namespace
+
+std::unique_ptr<BoardFile> openUsersFile(host::FileSystem& files, std::string_view dataDirectory) {
+  return std::make_unique<BoardFile>(files, boardPath(dataDirectory, "USERS.DAT"),
+                                     static_cast<std::int32_t>(userRecordLength));
+}
+
+std::unique_ptr<BoardFile> openSupplementFile(host::FileSystem& files, std::string_view dataDirectory,
+                                              float supplementLength) {
+  std::int16_t recordLength = toInt16(supplementLength);
+  return std::make_unique<BoardFile>(files, boardPath(dataDirectory, "USERS.SUP"), recordLength);
+}
+
+SupplementLayout supplementLayout(const BoardCounts& counts) {
+  return SupplementLayout{toInt16(counts.conferencePartLength), toInt16(counts.areaPartLength)};
+}
+
+}  // namespace kestrane

@@ -1,0 +1,86 @@
+#include "boarddata/user_record.h"
+
+#include "boarddata/single_precision.h"
+#include "flow/failure.h"
+
+namespace kestrane {
+
+std::string_view trimText(std::string_view text) noexcept {
+  std::size_t length = text.size();
+  while (length > 0) {
+    auto last = static_cast<unsigned char>(text[length - 1]);
+    if (last >= 0x21 && last <= 0x7E) break;
+    --length;
+  }
+  return text.substr(0, length);
+}
+
+namespace {
+
+using RecordBytes = std::span<const std::uint8_t, userRecordLength>;
+
+// A text field: copied out of the record and cut by the trim steps.
+void decodeText(RecordBytes bytes, StepLabel step, std::size_t offset, std::size_t width, std::string& field) {
+  enterStep(step);
+  std::string_view raw(reinterpret_cast<const char*>(bytes.data() + offset), width);
+  enterStep(200);  // the trim steps
+  field.assign(trimText(raw));
+}
+
+void decodeInt16(RecordBytes bytes, StepLabel step, std::size_t offset, float& field) {
+  enterStep(step);
+  auto value = static_cast<std::int16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+  field = static_cast<float>(value);  // exact
+}
+
+void decodeInt32(RecordBytes bytes, StepLabel step, std::size_t offset, float& field) {
+  enterStep(step);
+  std::uint32_t raw = static_cast<std::uint32_t>(bytes[offset]) | (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
+                      (static_cast<std::uint32_t>(bytes[offset + 2]) << 16) |
+                      (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
+  field = toSingle(static_cast<std::int32_t>(raw));
+}
+
+}  // namespace
+
+void decodeUserRecord(RecordBytes bytes, UserRecord& r) {
+  decodeText(bytes, 1090, 0, 31, r.name);
+  decodeText(bytes, 1100, 31, 16, r.pword);
+  decodeText(bytes, 1110, 47, 31, r.city);
+  decodeText(bytes, 1120, 78, 13, r.phone);
+  decodeText(bytes, 1130, 91, 9, r.dob);
+  decodeText(bytes, 1140, 100, 9, r.firstCall);
+  decodeText(bytes, 1150, 109, 15, r.lastCall);
+  decodeText(bytes, 1160, 124, 9, r.lastFileCheck);
+  decodeInt16(bytes, 1170, 133, r.security);
+  decodeInt16(bytes, 1180, 135, r.numCallsTotal);
+  decodeInt16(bytes, 1190, 137, r.timeLeftToday);
+  decodeInt16(bytes, 1200, 139, r.lastMesgArea);
+  decodeInt16(bytes, 1210, 141, r.lastFileArea);
+  decodeInt16(bytes, 1220, 143, r.protocol);
+  decodeInt16(bytes, 1230, 145, r.expertMode);
+  decodeInt16(bytes, 1240, 147, r.lockedOut);
+  decodeInt16(bytes, 1250, 149, r.deleted);
+  decodeInt16(bytes, 1260, 151, r.numCallsToday);
+  decodeInt16(bytes, 1270, 153, r.logonScreen);
+  decodeInt16(bytes, 1280, 155, r.goodbyeScreen);
+  decodeInt16(bytes, 1290, 157, r.bulletins);
+  decodeInt16(bytes, 1300, 159, r.newFiles);
+  decodeInt16(bytes, 1310, 161, r.newsletter);
+  decodeInt16(bytes, 1320, 163, r.netStatus);
+  decodeInt32(bytes, 1330, 165, r.filesUlTotal);
+  decodeInt32(bytes, 1340, 169, r.filesDlTotal);
+  decodeInt32(bytes, 1350, 173, r.kUlTotal);
+  decodeInt32(bytes, 1360, 177, r.kDlTotal);
+  decodeInt32(bytes, 1370, 181, r.messagesPosted);
+  decodeInt16(bytes, 1380, 185, r.editor);
+  decodeInt16(bytes, 1390, 187, r.chatStatus);
+  decodeInt16(bytes, 1400, 189, r.checkMsgs);
+  decodeText(bytes, 1410, 191, 9, r.subscriberTill);
+  decodeText(bytes, 1420, 200, 31, r.alias);
+  decodeInt16(bytes, 1430, 231, r.filesDlToday);
+  decodeInt32(bytes, 1440, 233, r.bytesDlToday);
+  decodeInt16(bytes, 1450, 237, r.archiver);
+}
+
+}  // namespace kestrane

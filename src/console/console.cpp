@@ -1,0 +1,46 @@
+#include "console/console.h"
+
+#include <utility>
+
+#include "flow/failure.h"
+
+namespace kestrane {
+
+Console::Console(host::Display& display, host::Keyboard& keyboard) : screen_(display), keyboard_(keyboard) {}
+
+// A terminal has no function-key label line, display pages or colour modes
+// to switch: setting the console up leaves a cleared screen.
+void Console::setUp() { screen_.clear(); }
+
+void Console::clearScreen() { screen_.clear(); }
+
+void Console::ringBell() { screen_.bell(); }
+
+std::string Console::pollKey() {
+  present();
+  std::optional<std::string> key = keyboard_.pollKey();
+  if (!key) endProgram();
+  return std::move(*key);
+}
+
+std::string Console::waitKey() {
+  present();
+  std::optional<std::string> key = keyboard_.waitKey();
+  if (!key) endProgram();
+  return std::move(*key);
+}
+
+void Console::discardTyped() { keyboard_.discardTyped(); }
+
+void Console::present() { screen_.display().present(screen_.image()); }
+
+void Console::writeBytes(std::span<const std::uint8_t> bytes) { screen_.put(bytes); }
+
+void Console::writeLineEnd() { screen_.put(std::uint8_t{13}); }
+
+int Console::column() const {
+  const host::ScreenImage& image = screen_.image();
+  return image.pastLastColumn ? host::screenColumns + 1 : image.cursorColumn;
+}
+
+}  // namespace kestrane

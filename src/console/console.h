@@ -1,0 +1,45 @@
+#pragma once
+// The console: the screen and the keyboard.
+
+#include <string>
+
+#include "console/line_sink.h"
+#include "console/screen_model.h"
+#include "host/display.h"
+#include "host/keyboard.h"
+
+namespace kestrane {
+
+class Console final : public LineSink {
+ public:
+  Console(host::Display& display, host::Keyboard& keyboard);
+
+  // Console set-up: a cleared screen, default colours, nothing else.
+  void setUp();
+  void clearScreen();
+  void ringBell();
+
+  // The oldest key typed: empty, one byte, or 0 and a scan code. Presents the
+  // screen first. Ends the run (ProgramEnd) where redirected input has ended
+  // or a termination signal came.
+  std::string pollKey();
+  // Waits without using the processor until a key is typed.
+  std::string waitKey();
+  void discardTyped();
+  // Brings the operator's view up to date (before key polls and at the end).
+  void present();
+
+  // LineSink: the screen's line end is byte 13; its width is 80 columns.
+  void writeBytes(std::span<const std::uint8_t> bytes) override;
+  void writeLineEnd() override;
+  int lineWidth() const override { return 80; }
+  int column() const override;
+
+  ScreenModel& screen() { return screen_; }
+
+ private:
+  ScreenModel screen_;
+  host::Keyboard& keyboard_;
+};
+
+}  // namespace kestrane

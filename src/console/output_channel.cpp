@@ -1,0 +1,217 @@
+#include "console/output_channel.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "boarddata/full_form.h"
+#include "boarddata/host_path.h"
+#include "flow/failure.h"
+
+namespace kestrane {
+
+namespace {
+
+using host::FileFault;
+using host::PrinterFault;
+
+// Opening or creating the text file.
+ErrorCode openErrorCode(FileFault fault) {
+  switch (fault) {
+    case FileFault::locked:
+    case FileFault::readOnly:
+      return error::permissionDenied;
+    case FileFault::full:
+    case FileFault::tooManyFiles:
+      return error::tooManyFiles;
+    case FileFault::notReady:
+      return error::diskNotReady;
+    case FileFault::noPath:
+      return error::pathNotFound;
+    default:
+      return error::pathFileAccessError;
+  }
+}
+
+// Cutting the text file or writing a block out to it.
+ErrorCode writeErrorCode(FileFault fault) {
+  switch (fault) {
+    case FileFault::full:
+      return error::diskFull;
+    case FileFault::locked:
+    case FileFault::readOnly:
+      return error::permissionDenied;
+    case FileFault::denied:
+      return error::pathFileAccessError;
+    case FileFault::notReady:
+      return error::diskNotReady;
+    case FileFault::media:
+      return error::diskMediaError;
+    default:
+      return error::deviceIoError;
+  }
+}
+
+void checkPrinter(PrinterFault fault) {
+  switch (fault) {
+    case PrinterFault::none:
+      return;
+    case PrinterFault::notReady:
+      raiseError(error::deviceTimeout);
+    case PrinterFault::outOfPaper:
+      raiseError(error::outOfPaper);
+    case PrinterFault::writeFault:
+      raiseError(error::deviceFault);
+    default:
+      raiseError(error::deviceIoError);
+  }
+}
+
+// Device names are matched regardless of letter case.
+bool isDevice(std::string_view name, std::string_view device) {
+  return std::equal(name.begin(), name.end(), device.begin(), device.end(), [](char a, char b) {
+    return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+  });
+}
+
+constexpr std::uint8_t endOfFileByte = 26;
+
+}  // namespace
+
+OutputChannel::OutputChannel(Console& console, host::FileSystem& files, host::Printer& printer)
+    : console_(console), files_(files), printer_(printer) {}
+
+void OutputChannel::openChannel(std::string_view destinationName) {
+  if (isDevice(destinationName, "SCRN:")) {
+    kind_ = Kind::screen;
+    open_ = true;
+    return;
+  }
+  if (isDevice(destinationName, "PRN:")) {
+    kind_ = Kind::printer;
+    checkPrinter(printer_.open());
+    open_ = true;
+    return;
+  }
+
+  // Any other name is a file in the current directory (the program only
+  // ever uses "KESTRANE.TXT").
+  kind_ = Kind::textFile;
+  FullForm form = fullForm(destinationName, files_.workingDirectory());
+  HostPath where = findHostPath(files_, form);
+  if (where.fault == FileFault::noFile) {
+    FileFault fault = files_.create(where.path);
+    if (fault != FileFault::none) raiseError(openErrorCode(fault));
+  } else if (where.fault != FileFault::none) {
+    raiseError(openErrorCode(where.fault));
+  }
+  host::FileHandle handle = -1;
+  FileFault fault = files_.open(where.path, host::Access::writeOnly, handle);
+  if (fault != FileFault::none) raiseError(openErrorCode(fault));
+  // The old contents stay until the first write-out cuts them away, which
+  // happens at the latest when the channel is closed.
+  file_ = handle;
+  cutPending_ = true;
+  held_ = 0;
+  open_ = true;
+}
+
+void OutputChannel::writeBytes(std::span<const std::uint8_t> bytes) {
+  if (!open_) return;
+  const std::uint8_t* next = bytes.data();
+  const std::uint8_t* const end = next + bytes.size();
+  switch (kind_) {
+    case Kind::textFile:
+      while (next != end) {
+        if (held_ == block_.size()) writeOutBlock();
+        std::size_t count = std::min(block_.size() - held_, static_cast<std::size_t>(end - next));
+        std::memcpy(block_.data() + held_, next, count);
+        held_ += count;
+        next += count;
+      }
+      return;
+    case Kind::printer:
+      // The printer never receives a byte 26: the runs between them go out.
+      while (next != end) {
+        const std::uint8_t* stop = std::find(next, end, endOfFileByte);
+        if (stop != next) checkPrinter(printer_.write({next, stop}));
+        next = stop == end ? end : stop + 1;
+      }
+      return;
+    case Kind::screen:
+      console_.writeBytes(bytes);
+      return;
+  }
+}
+
+void OutputChannel::writeLineEnd() {
+  if (kind_ == Kind::screen) {
+    if (open_) console_.writeLineEnd();
+    return;
+  }
+  static constexpr std::uint8_t crlf[] = {13, 10};
+  writeBytes(crlf);
+}
+
+int OutputChannel::lineWidth() const { return kind_ == Kind::screen ? host::screenColumns : 0; }
+
+int OutputChannel::column() const { return kind_ == Kind::screen ? console_.column() : 1; }
+
+void OutputChannel::flushForKeyPoll() {
+  if (open_ && kind_ == Kind::printer) checkPrinter(printer_.flush());
+}
+
+void OutputChannel::closeChannel() {
+  if (!open_) return;
+  open_ = false;
+  switch (kind_) {
+    case Kind::screen:
+      return;
+    case Kind::printer:
+      checkPrinter(printer_.close());
+      return;
+    case Kind::textFile: {
+      // The file is closed however the last write-out ends: a failure of it
+      // goes to the trap with no handle left open.
+      struct CloseFile {
+        OutputChannel& channel;
+        ~CloseFile() {
+          channel.files_.close(channel.file_);
+          channel.file_ = -1;
+        }
+      } closeFile{*this};
+      writeOutBlock();
+      return;
+    }
+  }
+}
+
+void OutputChannel::writeOutBlock() {
+  // The block and the pending cut are taken over before the file system is
+  // asked, so a write-out that fails is never tried again: what the disk did
+  // not take of the block is lost, what it took stays.
+  const std::size_t count = held_;
+  held_ = 0;
+  const bool cut = cutPending_;
+  cutPending_ = false;
+
+  if (cut) {
+    FileFault fault = files_.truncate(file_);
+    if (fault != FileFault::none) raiseError(writeErrorCode(fault));
+  }
+  std::size_t stored = 0;
+  bool shortWrite = false;
+  while (stored < count) {
+    std::size_t written = 0;
+    FileFault fault = files_.write(file_, std::span(block_.data() + stored, count - stored), written);
+    written = std::min(written, count - stored);
+    stored += written;
+    // A fault after the disk took only part of the block is the full disk.
+    if (fault != FileFault::none) raiseError(shortWrite ? error::diskFull : writeErrorCode(fault));
+    if (stored < count) {
+      if (written == 0) raiseError(error::diskFull);
+      shortWrite = true;
+    }
+  }
+}
+
+}  // namespace kestrane

@@ -1,0 +1,425 @@
+#include "console/output_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "flow/failure.h"
+#include "testkit/fake_file_system.h"
+#include "testkit/fakes.h"
+
+namespace kestrane {
+namespace {
+
+using host::FileFault;
+using host::PrinterFault;
+using testkit::FakeFileSystem;
+
+const std::string filePath = "/home/sysop/KESTRANE.TXT";
+
+// What plain printing and the template formatter do: write a text through
+// the sink.
+void write(LineSink& sink, const std::string& bytes) { sink.writeText(bytes); }
+
+// Runs `action`, which must fail; gives the failure.
+template <typename Action>
+Failure failureOf(Action action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  ADD_FAILURE() << "no failure";
+  return Failure{0, 0};
+}
+
+// A record sheet's worth of bytes: 23 lines of 75 bytes with CR LF, then the
+// form-feed line.
+std::string sheetBytes() {
+  std::string bytes;
+  for (int line = 0; line < 23; ++line) {
+    for (int i = 0; i < 75; ++i) bytes.push_back(static_cast<char>(0x20 + (line * 7 + i) % 0xDF));
+    bytes += "\r\n";
+  }
+  return bytes + "\x0c\r\n";
+}
+
+class ChannelTest : public ::testing::Test {
+ protected:
+  ChannelTest() { files.setWorkingDirectory("/home/sysop"); }
+
+  testkit::FakeDisplay display;
+  testkit::FakeKeyboard keyboard;
+  Console console{display, keyboard};
+  FakeFileSystem files;
+  testkit::FakePrinter printer;
+  OutputChannel channel{console, files, printer};
+
+  std::string file() const { return files.contents(filePath).value_or("<missing>"); }
+  void openFile() {
+    enterStep(1050);
+    channel.openChannel("KESTRANE.TXT");
+    ASSERT_TRUE(channel.isOpen());
+    ASSERT_EQ(channel.kind(), OutputChannel::Kind::textFile);
+  }
+};
+
+// ---- screen ----------------------------------------------------------------
+
+TEST_F(ChannelTest, ScreenWritesToTheConsole) {
+  channel.openChannel("SCRN:");
+  EXPECT_EQ(channel.kind(), OutputChannel::Kind::screen);
+  EXPECT_EQ(display.events, "");  // opening shows nothing
+  EXPECT_EQ(channel.lineWidth(), 80);
+  write(channel, "ab\x1a");
+  EXPECT_EQ(channel.column(), 4);
+  channel.writeLineEnd();
+  EXPECT_EQ(channel.column(), 1);
+  channel.closeChannel();
+  EXPECT_FALSE(channel.isOpen());
+  EXPECT_EQ(display.events, "ab\x1a\n");
+  EXPECT_EQ(testkit::screenRow(console.screen().image(), 1).substr(0, 4), "ab\x1a ");
+  EXPECT_TRUE(files.log.empty());
+  EXPECT_FALSE(printer.opened);
+}
+
+// ---- text file -------------------------------------------------------------
+
+TEST_F(ChannelTest, TextFileIsWrittenOutInWholeBlocksAndCutAtTheFirstWriteOut) {
+  const std::string old(10000, 'o');
+  files.addFile(filePath, old);
+  openFile();
+  EXPECT_EQ(channel.lineWidth(), 0);
+  EXPECT_EQ(file(), old);  // opening cuts nothing
+
+  std::string written;
+  // Total after each piece, and what the file then holds.
+  struct Step {
+    std::size_t piece;
+    std::size_t writtenOut;  // 0: the old contents still stand
+  };
+  const Step steps[] = {{1, 0}, {510, 0}, {1, 0}, {1, 512}, {1023, 1024}, {1, 1536}, {600, 2048}};
+  char next = 'a';
+  for (const Step& step : steps) {
+    std::string piece(step.piece, next);
+    next = static_cast<char>(next + 1);
+    write(channel, piece);
+    written += piece;
+    if (step.writtenOut == 0) {
+      EXPECT_EQ(file(), old) << written.size();
+    } else {
+      EXPECT_EQ(file(), written.substr(0, step.writtenOut)) << written.size();
+    }
+  }
+  EXPECT_EQ(files.calls(FakeFileSystem::Op::write), 4);
+  enterStep(1510);
+  channel.closeChannel();
+  EXPECT_EQ(file(), written);
+  EXPECT_EQ(files.calls(FakeFileSystem::Op::write), 5);
+  EXPECT_EQ(files.calls(FakeFileSystem::Op::truncate), 1);
+  EXPECT_EQ(files.log, (std::vector<std::string>{"open writeOnly " + filePath, "truncate " + filePath,
+                                                 "close " + filePath}));
+  EXPECT_EQ(files.openHandles(), 0);
+}
+
+TEST_F(ChannelTest, ExistingFileIsReplacedByOneSheet) {
+  files.addFile(filePath, std::string(10000, 'x'));
+  openFile();
+  const std::string sheet = sheetBytes();
+  // Written the way the sheet goes out: piece by piece, line ends separately.
+  for (std::size_t at = 0; at < sheet.size();) {
+    std::size_t end = sheet.find("\r\n", at);
+    write(channel, sheet.substr(at, end - at));
+    channel.writeLineEnd();
+    at = end + 2;
+  }
+  channel.closeChannel();
+  EXPECT_EQ(file(), sheet);
+}
+
+TEST_F(ChannelTest, ClosingWithNothingWrittenLeavesAnEmptyFile) {
+  files.addFile(filePath, std::string(10000, 'x'));
+  openFile();
+  channel.closeChannel();
+  EXPECT_EQ(file(), "");
+
+  // A missing file is created, under the upper-case name.
+  FakeFileSystem fresh;
+  fresh.setWorkingDirectory("/home/sysop");
+  OutputChannel created(console, fresh, printer);
+  created.openChannel("KESTRANE.TXT");
+  created.closeChannel();
+  EXPECT_EQ(fresh.contents(filePath), std::string());
+  EXPECT_EQ(fresh.log.front(), "create " + filePath);
+  EXPECT_EQ(fresh.openHandles(), 0);
+}
+
+TEST_F(ChannelTest, TextFileGetsEveryByteUnchangedWithCrLfLineEnds) {
+  openFile();
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  write(channel, all);
+  channel.writeLineEnd();
+  write(channel, "\x1a");
+  channel.writeBytes(std::span<const std::uint8_t>());
+  channel.closeChannel();
+  EXPECT_EQ(file(), all + "\r\n\x1a");  // no end-of-file byte of its own at the end
+}
+
+// The disk fills up while a sheet is written: the byte that meets the full
+// block fails with its step's label; what was written out stays, with as much
+// of the failing block as fitted.
+TEST_F(ChannelTest, FullDiskWhileWriting) {
+  struct Case {
+    const char* name;
+    std::size_t capacity;
+    std::size_t before;  // bytes written before the one that meets the full block
+  };
+  const Case cases[] = {
+      {"atABlockBoundary", 1024, 1536},
+      {"insideABlock", 700, 1024},
+      {"firstBlock", 100, 512},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem disk;
+    disk.setWorkingDirectory("/home/sysop");
+    disk.addFile(filePath, std::string(5000, 'o'));
+    disk.setCapacity(filePath, c.capacity);
+    OutputChannel out(console, disk, printer);
+    out.openChannel("KESTRANE.TXT");
+    std::string bytes;
+    for (std::size_t i = 0; i < c.before; ++i) bytes.push_back(static_cast<char>('A' + i % 26));
+    enterStep(2170);
+    out.writeText(bytes);
+    enterStep(2190);
+    Failure failure = failureOf([&] { out.writeText("!"); });
+    EXPECT_EQ(failure.code, error::diskFull);
+    EXPECT_EQ(failure.label, 2190);
+    EXPECT_EQ(disk.contents(filePath), bytes.substr(0, c.capacity));
+    // The trap's close does not try the lost block again.
+    enterStep(4030);
+    out.closeChannel();
+    EXPECT_EQ(disk.contents(filePath), bytes.substr(0, c.capacity));
+    EXPECT_EQ(disk.openHandles(), 0);
+  }
+}
+
+TEST_F(ChannelTest, FullDiskAtCloseStillClosesTheFile) {
+  files.addFile(filePath, "old");
+  files.setCapacity(filePath, 600);
+  openFile();
+  const std::string bytes(800, 'z');
+  write(channel, bytes);
+  enterStep(1510);
+  Failure failure = failureOf([&] { channel.closeChannel(); });
+  EXPECT_EQ(failure.code, error::diskFull);
+  EXPECT_EQ(failure.label, 1510);
+  EXPECT_FALSE(channel.isOpen());
+  EXPECT_EQ(files.openHandles(), 0);
+  EXPECT_EQ(file(), bytes.substr(0, 600));
+  // The trap closes once more: nothing is touched.
+  const int writes = files.calls(FakeFileSystem::Op::write);
+  enterStep(4030);
+  channel.closeChannel();
+  EXPECT_EQ(files.calls(FakeFileSystem::Op::write), writes);
+}
+
+TEST_F(ChannelTest, TrapCloseAfterAnotherFailureCanFailItself) {
+  files.setCapacity(filePath, 10);
+  openFile();
+  write(channel, std::string(100, 'q'));
+  // A failure of another kind went to the trap, which closes the channel.
+  enterStep(4030);
+  Failure failure = failureOf([&] { channel.closeChannel(); });
+  EXPECT_EQ(failure.code, error::diskFull);
+  EXPECT_EQ(failure.label, 4030);
+  EXPECT_EQ(files.openHandles(), 0);
+  EXPECT_EQ(file(), std::string(10, 'q'));
+}
+
+TEST_F(ChannelTest, WriteOutErrors) {
+  struct Case {
+    FakeFileSystem::Op op;
+    FileFault fault;
+    ErrorCode code;
+  };
+  using Op = FakeFileSystem::Op;
+  const Case cases[] = {
+      {Op::write, FileFault::full, 61},     {Op::write, FileFault::locked, 70},
+      {Op::write, FileFault::denied, 75},   {Op::write, FileFault::readOnly, 70},
+      {Op::write, FileFault::notReady, 71}, {Op::write, FileFault::media, 72},
+      {Op::write, FileFault::other, 57},    {Op::write, FileFault::isDirectory, 57},
+      {Op::truncate, FileFault::locked, 70}, {Op::truncate, FileFault::media, 72},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.fault));
+    FakeFileSystem disk;
+    disk.setWorkingDirectory("/home/sysop");
+    disk.failOn(filePath, c.op, c.fault);
+    OutputChannel out(console, disk, printer);
+    out.openChannel("KESTRANE.TXT");
+    out.writeText("some bytes");
+    enterStep(1510);
+    Failure failure = failureOf([&] { out.closeChannel(); });
+    EXPECT_EQ(failure.code, c.code);
+    EXPECT_EQ(failure.label, 1510);
+    EXPECT_EQ(disk.openHandles(), 0);
+    out.closeChannel();
+  }
+}
+
+TEST_F(ChannelTest, OpenErrors) {
+  struct Case {
+    bool exists;  // the file is there, so it is opened; otherwise created
+    FileFault fault;
+    ErrorCode code;
+  };
+  const Case cases[] = {
+      {true, FileFault::denied, 75},       {true, FileFault::isDirectory, 75},
+      {true, FileFault::locked, 70},       {true, FileFault::readOnly, 70},
+      {true, FileFault::full, 67},         {true, FileFault::tooManyFiles, 67},
+      {true, FileFault::notReady, 71},     {true, FileFault::noPath, 76},
+      {true, FileFault::media, 75},        {true, FileFault::other, 75},
+      {false, FileFault::full, 67},        {false, FileFault::tooManyFiles, 67},
+      {false, FileFault::readOnly, 70},    {false, FileFault::denied, 75},
+      {false, FileFault::notReady, 71},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.exists) + " " + std::to_string(static_cast<int>(c.fault)));
+    FakeFileSystem disk;
+    disk.setWorkingDirectory("/home/sysop");
+    if (c.exists) {
+      disk.addFile(filePath, "old");
+      disk.failOpen(filePath, c.fault);
+    } else {
+      disk.failOn(filePath, FakeFileSystem::Op::create, c.fault);
+    }
+    OutputChannel out(console, disk, printer);
+    enterStep(1050);
+    Failure failure = failureOf([&] { out.openChannel("KESTRANE.TXT"); });
+    EXPECT_EQ(failure.code, c.code);
+    EXPECT_EQ(failure.label, 1050);
+    EXPECT_FALSE(out.isOpen());
+    out.closeChannel();
+    EXPECT_EQ(disk.openHandles(), 0);
+    if (c.exists) {
+      EXPECT_EQ(disk.contents(filePath), "old");
+    }
+  }
+}
+
+TEST_F(ChannelTest, OpenFindsTheDirectoryAndTheFileAsTheyAre) {
+  // A directory by that name.
+  files.addDirectory(filePath);
+  enterStep(1050);
+  EXPECT_EQ(failureOf([&] { channel.openChannel("KESTRANE.TXT"); }).code, 75);
+
+  // The working directory is gone.
+  FakeFileSystem gone;
+  gone.setWorkingDirectory("/home/sysop");
+  gone.remove("/home");
+  OutputChannel lost(console, gone, printer);
+  EXPECT_EQ(failureOf([&] { lost.openChannel("KESTRANE.TXT"); }).code, 76);
+
+  // A file in lower case is the same file.
+  FakeFileSystem lower;
+  lower.setWorkingDirectory("/home/sysop");
+  lower.addFile("/home/sysop/kestrane.txt", "old");
+  OutputChannel found(console, lower, printer);
+  found.openChannel("KESTRANE.TXT");
+  found.writeText("new");
+  found.closeChannel();
+  EXPECT_EQ(lower.contents("/home/sysop/kestrane.txt"), "new");
+  EXPECT_FALSE(lower.hasFile(filePath));
+}
+
+TEST_F(ChannelTest, CloseIsIdempotent) {
+  channel.closeChannel();  // never opened
+  EXPECT_TRUE(files.log.empty());
+  openFile();
+  write(channel, "abc");
+  channel.closeChannel();
+  channel.closeChannel();
+  EXPECT_EQ(std::count(files.log.begin(), files.log.end(), "close " + filePath), 1);
+  EXPECT_EQ(files.calls(FakeFileSystem::Op::write), 1);
+  EXPECT_EQ(file(), "abc");
+}
+
+// ---- printer ---------------------------------------------------------------
+
+TEST_F(ChannelTest, PrinterGetsTheBytesButNo26) {
+  channel.openChannel("PRN:");
+  EXPECT_TRUE(printer.opened);
+  EXPECT_EQ(channel.kind(), OutputChannel::Kind::printer);
+  EXPECT_EQ(channel.lineWidth(), 0);
+  write(channel, "\x1a" "ab\x1a\x1a" "c\xb3\x1a");
+  channel.writeLineEnd();
+  const std::uint8_t formFeed[] = {12};
+  channel.writeBytes(formFeed);
+  channel.writeLineEnd();
+  write(channel, "\x1a");
+  channel.flushForKeyPoll();
+  EXPECT_EQ(printer.flushes, 1);
+  channel.closeChannel();
+  EXPECT_TRUE(printer.closed);
+  EXPECT_EQ(printer.received, "abc\xb3\r\n\x0c\r\n");
+  EXPECT_EQ(display.events, "");
+  EXPECT_TRUE(files.log.empty());
+}
+
+TEST_F(ChannelTest, PrinterFaults) {
+  struct Case {
+    PrinterFault fault;
+    ErrorCode code;
+  };
+  const Case cases[] = {
+      {PrinterFault::notReady, 24},
+      {PrinterFault::outOfPaper, 27},
+      {PrinterFault::writeFault, 25},
+      {PrinterFault::other, 57},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    {
+      testkit::FakePrinter p;
+      p.openFault = c.fault;
+      OutputChannel out(console, files, p);
+      enterStep(1050);
+      Failure failure = failureOf([&] { out.openChannel("PRN:"); });
+      EXPECT_EQ(failure.code, c.code);
+      EXPECT_EQ(failure.label, 1050);
+      out.closeChannel();
+      EXPECT_FALSE(p.closed);  // never opened, never closed
+    }
+    {
+      testkit::FakePrinter p;
+      p.writeFault = c.fault;
+      OutputChannel out(console, files, p);
+      out.openChannel("PRN:");
+      enterStep(2230);
+      Failure failure = failureOf([&] { out.writeText("x"); });
+      EXPECT_EQ(failure.code, c.code);
+      EXPECT_EQ(failure.label, 2230);
+    }
+    {
+      testkit::FakePrinter p;
+      p.closeFault = c.fault;
+      OutputChannel out(console, files, p);
+      out.openChannel("PRN:");
+      out.writeText("x");
+      enterStep(1510);
+      Failure failure = failureOf([&] { out.closeChannel(); });
+      EXPECT_EQ(failure.code, c.code);
+      EXPECT_EQ(failure.label, 1510);
+      p.closed = false;
+      out.closeChannel();  // the trap's close touches nothing
+      EXPECT_FALSE(p.closed);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrane

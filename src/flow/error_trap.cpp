@@ -1,0 +1,82 @@
+#include "flow/error_trap.h"
+
+#include <string>
+
+#include "console/plain_print.h"
+#include "flow/startup.h"
+
+namespace kestrane {
+
+namespace {
+
+void appendHex4(std::string& out, unsigned value) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(digits[(value >> shift) & 0xF]);
+}
+
+// A failure met while the trap closes the files cannot be trapped again: its
+// message goes straight to the system's console output.
+void reportSecondFailure(RunState& run, const Failure& first, const Failure& second) {
+  run.console.present();
+  std::string line = "\r\n";
+  line += errorName(second.code);
+  line += " in line ";
+  line += std::to_string(second.label);
+  line += " of module KESTRAN  at address ";
+  line += failurePlace(first);
+  line += "\r\n";
+  host::SystemConsole& out = run.host.systemConsole;
+  out.write(line);
+  if (out.redirected()) return;
+  out.write("\r\nHit any key to return to system");
+  run.host.keyboard.discardTyped();
+  try {
+    run.console.waitKey();
+  } catch (const ProgramEnd&) {
+    // Told to stop while waiting: the run ends all the same.
+  }
+  out.write("\r\n");
+}
+
+}  // namespace
+
+std::string failurePlace(const Failure& failure) {
+  std::string place;
+  appendHex4(place, failure.code);
+  place.push_back(':');
+  appendHex4(place, failure.label);
+  return place;
+}
+
+void runErrorTrap(RunState& run, const Failure& failure) {
+  Console& console = run.console;
+  enterStep(4000);
+  console.ringBell();
+  console.writeLineEnd();
+  console.ringBell();
+  enterStep(4010);
+  if (failure.code == error::fileNotFound && failure.label == 50) {
+    printText(console, "KESTRANE.CFG not found.", LineMark::endsLine);
+  } else {
+    enterStep(4020);
+    if (run.destinationName == printerDestination) {
+      printText(console, "Printer error.", LineMark::endsLine);
+    } else {
+      enterStep(4030);
+      printText(console, "Error", LineMark::more);
+      printInt16(console, static_cast<std::int16_t>(failure.code), LineMark::more);
+      printText(console, "in line", LineMark::more);
+      printInt32(console, failure.label, LineMark::more);
+      printText(console, ".", LineMark::endsLine);
+    }
+  }
+  try {
+    closeChannels(run);
+  } catch (const Failure& second) {
+    reportSecondFailure(run, failure, second);
+    return;
+  }
+  console.present();
+}
+
+}  // namespace kestrane

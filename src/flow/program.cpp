@@ -1,0 +1,42 @@
+#include "flow/program.h"
+
+#include "console/console.h"
+#include "flow/error_trap.h"
+#include "flow/failure.h"
+#include "flow/record_loop.h"
+#include "flow/run_state.h"
+#include "flow/startup.h"
+#include "sheet/record_sheet.h"
+
+namespace kestrane {
+
+int runProgram(host::Host& host) {
+  Console console(host.display, host.keyboard);
+  RunState run(host, console);
+  enterStep(10);
+  console.setUp();
+  enterStep(20);
+  // From here on every failure goes to the error trap.
+  try {
+    try {
+      enterStep(30);
+      run.title = programTitle;
+      enterStep(40);
+      showBanner(console, run.title);
+      StartUpResult configuration = readConfiguration(host.files);
+      run.dataDirectory = std::move(configuration.dataDirectory);
+      run.counts = configuration.counts;
+      chooseDestination(console, run.destinationName);
+      if (!run.destinationName.empty()) runRecordLoop(run);
+    } catch (const ProgramEnd&) {
+      // Redirected input ended or the run was told to stop before the
+      // listing began: nothing is open yet.
+    }
+    console.present();
+  } catch (const Failure& failure) {
+    runErrorTrap(run, failure);
+  }
+  return 0;
+}
+
+}  // namespace kestrane

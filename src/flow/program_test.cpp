@@ -1,0 +1,182 @@
+// The whole run against the host layer's fakes: every way a file can refuse
+// at every step that opens or reads one, and the printer failing at each of
+// its stages. Each ends with the right message and every file closed.
+
+#include "flow/program.h"
+
+#include <gtest/gtest.h>
+
+#include "boarddata/record_encoder.h"
+#include "testkit/fake_file_system.h"
+#include "testkit/fakes.h"
+
+namespace kestrane {
+namespace {
+
+using host::FileFault;
+using Op = testkit::FakeFileSystem::Op;
+
+const std::string home = "/home/sysop";
+const std::string mwork = "/home/sysop/QUORVO/MWORK/";
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest() {
+    files.setWorkingDirectory(home);
+    files.addFile(home + "/KESTRANE.CFG", "QUORVO\r\n");
+    files.addFile(mwork + "FAREA.DAT", std::string(1280, '\0'));
+    files.addFile(mwork + "MCONF.DAT", std::string(256, '\0'));
+    UserFields user;
+    user.name = "ALICE";
+    user.protocol = 'Z';
+    auto record = encodeUserRecord(user);
+    std::string users(reinterpret_cast<const char*>(record.data()), record.size());
+    files.addFile(mwork + "USERS.DAT", users + users);
+    files.addFile(mwork + "USERS.SUP", std::string(24, 'S'));
+  }
+
+  // Runs with the keys given, then empty polls; a page wait with nothing left
+  // gets Esc.
+  std::string run(std::initializer_list<std::string> keyList) {
+    for (const auto& key : keyList) keyboard.keys.push_back(key);
+    host::Host host{files, keyboard, display, printer, clock, systemConsole};
+    EXPECT_EQ(runProgram(host), 0);
+    EXPECT_EQ(files.openHandles(), 0) << "a file was left open";
+    return display.events;
+  }
+
+  testkit::FakeFileSystem files;
+  testkit::FakeKeyboard keyboard;
+  testkit::FakeDisplay display;
+  testkit::FakePrinter printer;
+  testkit::FixedClock clock;
+  testkit::FakeSystemConsole systemConsole;
+};
+
+struct OpenFailure {
+  std::string file;  // below mwork, or KESTRANE.CFG / KESTRANE.TXT in the home
+  Op op;
+  FileFault fault;
+  bool missing;  // the file is removed first, so the fault meets its creation
+  std::string message;
+};
+
+class OpenFailureTest : public ProgramTest, public ::testing::WithParamInterface<OpenFailure> {};
+
+TEST_P(OpenFailureTest, EndsWithTheCodeAndLabelOfTheStep) {
+  const OpenFailure& c = GetParam();
+  const std::string path = c.file.starts_with("KESTRANE") ? home + "/" + c.file : mwork + c.file;
+  if (c.missing) files.remove(path);
+  if (c.op == Op::openReadWrite) {
+    files.failOpen(path, c.fault);
+  } else {
+    files.failOn(path, c.op, c.fault);
+  }
+  const std::string screen = run({"f"});
+  EXPECT_TRUE(screen.ends_with("\a\n\a" + c.message + "\n")) << screen;
+  EXPECT_EQ(files.contents(home + "/KESTRANE.TXT").value_or(""), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, OpenFailureTest,
+    ::testing::Values(
+        OpenFailure{"KESTRANE.CFG", Op::openReadWrite, FileFault::denied, false, "Error 75 in line 50 ."},
+        OpenFailure{"KESTRANE.CFG", Op::openReadWrite, FileFault::locked, false, "Error 70 in line 50 ."},
+        OpenFailure{"KESTRANE.CFG", Op::openReadWrite, FileFault::media, false, "KESTRANE.CFG not found."},
+        OpenFailure{"FAREA.DAT", Op::openReadWrite, FileFault::denied, false, "Error 75 in line 70 ."},
+        OpenFailure{"FAREA.DAT", Op::openReadWrite, FileFault::locked, false, "Error 70 in line 70 ."},
+        OpenFailure{"FAREA.DAT", Op::create, FileFault::full, true, "Error 67 in line 70 ."},
+        OpenFailure{"FAREA.DAT", Op::create, FileFault::denied, true, "Error 75 in line 70 ."},
+        OpenFailure{"MCONF.DAT", Op::openReadWrite, FileFault::denied, false, "Error 75 in line 90 ."},
+        OpenFailure{"MCONF.DAT", Op::create, FileFault::tooManyFiles, true, "Error 67 in line 90 ."},
+        OpenFailure{"USERS.DAT", Op::openReadWrite, FileFault::locked, false, "Error 70 in line 1000 ."},
+        OpenFailure{"USERS.DAT", Op::create, FileFault::full, true, "Error 67 in line 1000 ."},
+        OpenFailure{"USERS.SUP", Op::openReadWrite, FileFault::denied, false, "Error 75 in line 1030 ."},
+        OpenFailure{"USERS.SUP", Op::create, FileFault::full, true, "Error 67 in line 1030 ."},
+        OpenFailure{"KESTRANE.TXT", Op::openWriteOnly, FileFault::denied, false, "Error 75 in line 1050 ."},
+        OpenFailure{"KESTRANE.TXT", Op::openWriteOnly, FileFault::locked, false, "Error 70 in line 1050 ."},
+        OpenFailure{"KESTRANE.TXT", Op::openWriteOnly, FileFault::readOnly, false, "Error 70 in line 1050 ."},
+        OpenFailure{"KESTRANE.TXT", Op::create, FileFault::full, true, "Error 67 in line 1050 ."},
+        OpenFailure{"KESTRANE.TXT", Op::create, FileFault::notReady, true, "Error 71 in line 1050 ."}));
+
+TEST_F(ProgramTest, ReadFailuresCarryTheLabelOfTheirRead) {
+  struct Case {
+    std::string file;
+    FileFault fault;
+    std::string message;
+  };
+  for (const Case& c : {Case{"USERS.DAT", FileFault::denied, "Error 75 in line 1070 ."},
+                        Case{"USERS.DAT", FileFault::locked, "Error 70 in line 1070 ."},
+                        Case{"USERS.SUP", FileFault::media, "Error 75 in line 1080 ."},
+                        Case{"USERS.SUP", FileFault::locked, "Error 70 in line 1080 ."}}) {
+    SCOPED_TRACE(c.file + " " + c.message);
+    testkit::FakeDisplay fresh;
+    display = fresh;
+    files.clearFaults();
+    files.addFile(home + "/KESTRANE.TXT", "old");
+    // The second record's read fails: the first sheet is in the file.
+    files.failOn(mwork + c.file, Op::read, c.fault, files.calls(Op::read, mwork + c.file) + 1);
+    const std::string screen = run({"f"});
+    EXPECT_TRUE(screen.ends_with("\a\n\a" + c.message + "\n")) << screen;
+    const std::string listing = files.contents(home + "/KESTRANE.TXT").value();
+    EXPECT_EQ(listing.size(), 35u + 22 * 77 + 3);
+  }
+}
+
+TEST_F(ProgramTest, EscAtThePromptOpensNoUserFile) {
+  run({"\x1b"});
+  EXPECT_EQ(files.opens(mwork + "USERS.DAT"), 0);
+  EXPECT_FALSE(files.hasFile(home + "/KESTRANE.TXT"));
+}
+
+TEST_F(ProgramTest, NormalEndClosesTheOutputChannelThenUsersSupThenUsersDat) {
+  run({"f"});
+  std::vector<std::string> closes;
+  for (const auto& entry : files.log)
+    if (entry.starts_with("close ")) closes.push_back(entry);
+  ASSERT_GE(closes.size(), 3u);
+  EXPECT_EQ(closes[closes.size() - 3], "close " + home + "/KESTRANE.TXT");
+  EXPECT_EQ(closes[closes.size() - 2], "close " + mwork + "USERS.SUP");
+  EXPECT_EQ(closes[closes.size() - 1], "close " + mwork + "USERS.DAT");
+  EXPECT_EQ(files.contents(home + "/KESTRANE.TXT")->size(), 2u * (35 + 22 * 77 + 3));
+}
+
+TEST_F(ProgramTest, PrinterFailingAtEachStageGivesPrinterError) {
+  struct Case {
+    const char* stage;
+    host::PrinterFault open, write, close;
+  };
+  using host::PrinterFault;
+  for (const Case& c : {Case{"open", PrinterFault::notReady, PrinterFault::none, PrinterFault::none},
+                        Case{"write", PrinterFault::none, PrinterFault::other, PrinterFault::none},
+                        Case{"close", PrinterFault::none, PrinterFault::none, PrinterFault::other}}) {
+    SCOPED_TRACE(c.stage);
+    display = testkit::FakeDisplay();
+    printer = testkit::FakePrinter();
+    printer.openFault = c.open;
+    printer.writeFault = c.write;
+    printer.closeFault = c.close;
+    const std::string screen = run({"p"});
+    EXPECT_TRUE(screen.ends_with("[Esc]? p\a\n\aPrinter error.\n")) << screen;
+  }
+}
+
+TEST_F(ProgramTest, TheTrapsFullDiskIsReportedThroughTheSystemConsole) {
+  UserFields user;
+  user.name = "BAD";
+  user.protocol = 300;
+  auto record = encodeUserRecord(user);
+  files.addFile(mwork + "USERS.DAT", std::string(reinterpret_cast<const char*>(record.data()), record.size()));
+  files.setCapacity(home + "/KESTRANE.TXT", 512);
+  systemConsole.isRedirected = false;
+  keyboard.keys = {"f", "", "", "x"};
+  const std::string screen = run({});
+  EXPECT_TRUE(screen.ends_with("\a\n\aError 5 in line 2280 .\n")) << screen;
+  EXPECT_EQ(systemConsole.written,
+            "\r\nDisk full in line 4030 of module KESTRAN  at address 0005:08E8\r\n"
+            "\r\nHit any key to return to system\r\n");
+  EXPECT_EQ(files.contents(home + "/KESTRANE.TXT")->size(), 512u);
+}
+
+}  // namespace
+}  // namespace kestrane

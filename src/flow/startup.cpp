@@ -1,0 +1,89 @@
+#include "flow/startup.h"
+
+#include <cstdint>
+
+#include "console/plain_print.h"
+#include "flow/failure.h"
+
+namespace kestrane {
+
+namespace {
+constexpr std::string_view prompt = " Output to [S]creen, [P]rinter, [F]ile or [Esc]? ";
+constexpr std::uint8_t esc = 27;
+constexpr std::uint8_t cursorLeft = 29;
+}  // namespace
+
+void showBanner(Console& console, std::string_view title) {
+  enterStep(3000);
+  console.clearScreen();
+  enterStep(3010);
+  printText(console, "             ", LineMark::more);
+  printText(console, title, LineMark::endsLine);
+  enterStep(3020);
+  printText(console, "", LineMark::endsLine);
+  enterStep(3030);
+  printText(console, " This program creates a formatted listing of the Quorvo 5.x  USERS.DAT  file.",
+            LineMark::endsLine);
+  enterStep(3060);
+  printText(console, "", LineMark::endsLine);
+  enterStep(3070);
+  printText(console, " NOTE: KESTRANE.CFG MUST be in the current directory. This configuration file",
+            LineMark::endsLine);
+  enterStep(3080);
+  printText(console, "       consists of one line which denotes the Quorvo main directory. Example:",
+            LineMark::endsLine);
+  enterStep(3090);
+  printText(console, "", LineMark::endsLine);
+  enterStep(3100);
+  printText(console, "                C:\\QUORVO", LineMark::endsLine);
+  enterStep(3110);
+  printText(console, "", LineMark::endsLine);
+  enterStep(3120);
+  printText(console, " Press [Esc] at any time during processing to abort the printout.", LineMark::endsLine);
+  enterStep(3200);
+}
+
+StartUpResult readConfiguration(host::FileSystem& files) {
+  StartUpResult result;
+  enterStep(50);
+  result.dataDirectory = readDataDirectory(files);
+  result.counts = countAreasAndConferences(files, result.dataDirectory);
+  return result;
+}
+
+void chooseDestination(Console& console, std::string& destinationName) {
+  enterStep(120);
+  printText(console, "", LineMark::endsLine);
+  printText(console, "", LineMark::endsLine);
+  printText(console, prompt, LineMark::more);
+  for (;;) {
+    enterStep(130);
+    // The operator reads the prompt; the wait sleeps until a key comes.
+    std::string key = console.waitKey();
+    enterStep(135);
+    if (key.size() == 1 && static_cast<std::uint8_t>(key[0]) == esc) return;
+    enterStep(140);
+    console.writeText(key);
+    const char letter = key.size() == 1 ? key[0] : '\0';
+    enterStep(150);
+    if (letter == 'S' || letter == 's') {
+      destinationName = screenDestination;
+      return;
+    }
+    enterStep(160);
+    if (letter == 'P' || letter == 'p') {
+      destinationName = printerDestination;
+      return;
+    }
+    enterStep(170);
+    if (letter == 'F' || letter == 'f') {
+      destinationName = fileDestination;
+      return;
+    }
+    enterStep(180);
+    static constexpr std::uint8_t blankIt[] = {cursorLeft, ' ', cursorLeft};
+    console.writeBytes(blankIt);
+  }
+}
+
+}  // namespace kestrane

@@ -1,0 +1,76 @@
+#pragma once
+// The host's file system, as the subsystems see it.
+//
+// Paths here are host paths ("/home/sysop/Quorvo/MWORK/USERS.DAT"); turning a
+// board's DOS-style path into one is the board-data subsystem's business.
+// Operations report the operating system's answer as a FileFault; the caller
+// turns it into the program's error code for the step it is in.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kestrane::host {
+
+// What the operating system said. The mapping from errno is one table, in
+// posix_file_system.cpp (and in the README).
+enum class FileFault {
+  none,
+  noPath,        // a directory of the path is missing or is not a directory
+  noFile,        // the file itself is missing
+  denied,        // access refused (permissions)
+  locked,        // held or locked by another program
+  readOnly,      // the file system is mounted read-only (a write-protected disk)
+  full,          // no space left, quota or file-size limit reached
+  tooManyFiles,  // no more files can be opened
+  isDirectory,   // a directory stands where a file was wanted
+  notReady,      // the device is not there or not ready
+  media,         // the medium cannot be read
+  other,
+};
+
+enum class Access { readWrite, writeOnly, readOnly };
+
+enum class EntryKind { missing, file, directory, other };
+
+using FileHandle = int;
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The host's working directory as its components: "/home/sysop" gives
+  // {"home", "sysop"}, "/" gives {}.
+  virtual std::vector<std::string> workingDirectory() = 0;
+
+  // What stands at a host path (following symbolic links).
+  virtual EntryKind entryKind(const std::string& path) = 0;
+
+  // The names in a host directory, "." and ".." left out, in byte order.
+  virtual FileFault listDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+
+  // Opens an existing file; never creates, never truncates.
+  virtual FileFault open(const std::string& path, Access access, FileHandle& handle) = 0;
+
+  // Creates an empty ordinary file (it must not exist yet) and closes it again.
+  virtual FileFault create(const std::string& path) = 0;
+
+  virtual FileFault size(FileHandle handle, std::uint64_t& bytes) = 0;
+
+  // Reads up to buffer.size() bytes at a position; fewer only at the end of the file.
+  virtual FileFault readAt(FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
+                           std::size_t& got) = 0;
+
+  // Appends at the file's write position; `written` tells how much was stored
+  // even when the answer is a fault.
+  virtual FileFault write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) = 0;
+
+  // Cuts the file to length 0 and puts the write position at its start.
+  virtual FileFault truncate(FileHandle handle) = 0;
+
+  virtual void close(FileHandle handle) = 0;
+};
+
+}  // namespace kestrane::host

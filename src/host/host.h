@@ -1,0 +1,22 @@
+#pragma once
+// Everything the program needs of the machine it runs on.
+
+#include "host/clock.h"
+#include "host/display.h"
+#include "host/file_system.h"
+#include "host/keyboard.h"
+#include "host/printer.h"
+#include "host/system_console.h"
+
+namespace kestrane::host {
+
+struct Host {
+  FileSystem& files;
+  Keyboard& keyboard;
+  Display& display;
+  Printer& printer;
+  Clock& clock;
+  SystemConsole& systemConsole;
+};
+
+}  // namespace kestrane::host

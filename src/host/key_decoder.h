@@ -1,0 +1,59 @@
+#pragma once
+// Turns the bytes a terminal sends for the keys typed into PC keys: a
+// character key is one code page 437 byte, any other key is 0 and its PC
+// scan code.
+//
+// The terminal sends a lone Esc as the byte 27, and the same byte starts the
+// escape sequences of the function and cursor keys. A 27 is therefore held
+// until the next byte shows what it was, or until the caller tells that no
+// byte followed within the terminal's gap (timeoutExpired), when it is the
+// Esc key.
+
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <string>
+
+namespace kestrane::host {
+
+class KeyDecoder {
+ public:
+  void feed(std::uint8_t byte);
+  void feed(std::span<const std::uint8_t> bytes) {
+    for (std::uint8_t b : bytes) feed(b);
+  }
+
+  bool hasKey() const { return !keys_.empty(); }
+  // The oldest complete key; call only when hasKey().
+  std::string takeKey();
+
+  // An Esc or an escape sequence is held, waiting for more bytes.
+  bool holdingEscape() const { return state_ != State::ground && state_ != State::utf8; }
+  // No byte came in time: a held Esc becomes the Esc key, a held Esc O the
+  // Alt-O key; an unfinished sequence is dropped.
+  void timeoutExpired();
+
+  // Forgets every key and every byte held.
+  void reset();
+
+ private:
+  enum class State { ground, utf8, escape, csi, ss3, linuxFunction, discard };
+
+  void ground(std::uint8_t byte);
+  void escape(std::uint8_t byte);
+  void sequence(std::uint8_t byte);
+  void utf8(std::uint8_t byte);
+  void finishCsi(std::uint8_t final);
+  void finishSs3(std::uint8_t final);
+  void emitByte(std::uint8_t byte) { keys_.emplace_back(1, static_cast<char>(byte)); }
+  void emitScan(std::uint8_t code);
+
+  State state_ = State::ground;
+  std::string params_;          // parameter and intermediate bytes of the sequence
+  char32_t codePoint_ = 0;      // UTF-8 character being collected
+  int continuationLeft_ = 0;
+  char32_t minimum_ = 0;        // smallest code point the sequence's length may encode
+  std::deque<std::string> keys_;
+};
+
+}  // namespace kestrane::host

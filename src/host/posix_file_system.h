@@ -1,0 +1,27 @@
+#pragma once
+// The file system of a POSIX host. A FileHandle is the file descriptor.
+
+#include "host/file_system.h"
+
+namespace kestrane::host {
+
+// The operating system's answer (an errno value) as a FileFault. The one
+// table for every operation; see posix_file_system.cpp.
+FileFault faultFromErrno(int error);
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::vector<std::string> workingDirectory() override;
+  EntryKind entryKind(const std::string& path) override;
+  FileFault listDirectory(const std::string& path, std::vector<std::string>& names) override;
+  FileFault open(const std::string& path, Access access, FileHandle& handle) override;
+  FileFault create(const std::string& path) override;
+  FileFault size(FileHandle handle, std::uint64_t& bytes) override;
+  FileFault readAt(FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
+                   std::size_t& got) override;
+  FileFault write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
+  FileFault truncate(FileHandle handle) override;
+  void close(FileHandle handle) override;
+};
+
+}  // namespace kestrane::host

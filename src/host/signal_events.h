@@ -1,0 +1,47 @@
+#pragma once
+// What the signal handlers tell the rest of the program: a termination was
+// asked for, or the terminal changed size. A handler sets a flag and writes a
+// byte to a pipe, so a keyboard sleeping in poll(2) on that pipe wakes up.
+
+#include <csignal>
+#include <functional>
+
+namespace kestrane::host {
+
+class SignalEvents {
+ public:
+  SignalEvents();  // opens the wake-up pipe (non-blocking, close-on-exec)
+  ~SignalEvents();
+  SignalEvents(const SignalEvents&) = delete;
+  SignalEvents& operator=(const SignalEvents&) = delete;
+
+  // The pipe's reading end, to watch with poll(2); -1 if the pipe could not be made.
+  int wakeFd() const { return pipe_[0]; }
+
+  bool terminationRequested() const { return terminated_ != 0; }
+  bool resizePending() const { return resized_ != 0; }
+  // True once for every run of resizes since the last call.
+  bool takeResize();
+
+  // Called when a terminal resize is seen while a keyboard sleeps, so the
+  // screen can be drawn anew before the next key comes.
+  void setResizeHandler(std::function<void()> handler) { resizeHandler_ = std::move(handler); }
+
+  // Empties the pipe after a wake-up and runs the resize handler if a resize
+  // is pending. Keyboards call it when wakeFd() is readable.
+  void serviceWakeups();
+
+  // For signal handlers (async-signal-safe), and for tests.
+  void noteTermination() noexcept;
+  void noteResize() noexcept;
+
+ private:
+  void wake() noexcept;
+
+  int pipe_[2] = {-1, -1};
+  volatile std::sig_atomic_t terminated_ = 0;
+  volatile std::sig_atomic_t resized_ = 0;
+  std::function<void()> resizeHandler_;
+};
+
+}  // namespace kestrane::host

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <ctime>
+
+#include "host/clock.h"
+
+namespace kestrane::host {
+
+class SystemClock final : public Clock {
+ public:
+  Date today() override;
+
+ private:
+  Date cached_{1980, 1, 1};
+  std::time_t validFrom_ = 0;
+  std::time_t validUntil_ = 0;
+};
+
+}  // namespace kestrane::host

@@ -1,0 +1,19 @@
+#pragma once
+// The record sheet: a heading line and a box of 22 lines for one user.
+
+#include <string_view>
+
+#include "boarddata/user_record.h"
+#include "console/line_sink.h"
+#include "host/clock.h"
+
+namespace kestrane {
+
+inline constexpr std::string_view programTitle = "KESTRANE v1.2";
+
+// Steps 2000 to 2390: prepares the code texts and marks, then writes the 23
+// lines. Raises with the label of the failing step.
+void printRecordSheet(const UserRecord& record, float recordNumber, float userCount, std::string_view title,
+                      LineSink& channel, host::Clock& clock);
+
+}  // namespace kestrane

@@ -1,0 +1,243 @@
+#include "e2e/harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace kestrane::e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "kestrane-e2e-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool fileExists(const std::string& path) { return fs::exists(path); }
+
+void makeDirectories(const std::string& path) { fs::create_directories(path); }
+
+std::vector<std::pair<std::string, std::string>> snapshot(const std::string& directory) {
+  std::vector<std::pair<std::string, std::string>> files;
+  if (!fs::exists(directory)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    if (!entry.is_regular_file()) continue;
+    std::string bytes = readFile(entry.path().string());
+    // FNV-1a over the bytes, with the length: enough to tell a change.
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    files.emplace_back(fs::relative(entry.path(), directory).string(),
+                       std::to_string(bytes.size()) + ":" + std::to_string(hash));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+RunResult runRedirected(const RunOptions& options) {
+  TempDir io;
+  const std::string inputPath = io / "stdin";
+  const std::string outputPath = io / "stdout";
+  const std::string errorPath = io / "stderr";
+  writeFile(inputPath, options.input);
+
+  std::vector<std::string> environment = {
+      "PATH=" + options.path.value_or(std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")),
+      "LANG=C.UTF-8",
+      "ASAN_OPTIONS=detect_leaks=1",
+  };
+  for (const auto& extra : options.environment) environment.push_back(extra);
+  std::vector<char*> envp;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string binary = KESTRANE_BINARY;
+  char* argv[] = {binary.data(), nullptr};
+
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    if (chdir(options.workingDirectory.c_str()) != 0) _exit(126);
+    int in = open(inputPath.c_str(), O_RDONLY);
+    int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (options.fileSizeLimit) {
+      rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    execve(binary.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+  }
+  RunResult result;
+  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.output = readFile(outputPath);
+  result.errors = readFile(errorPath);
+  return result;
+}
+
+namespace {
+
+std::string shellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted.push_back(c);
+  }
+  return quoted + "'";
+}
+
+std::string capture(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("popen failed");
+  char buffer[4096];
+  std::size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+  pclose(pipe);
+  return output;
+}
+
+template <typename Predicate>
+bool waitUntil(Predicate done) {
+  for (int i = 0; i < 400; ++i) {  // gives up after some 10 seconds
+    if (done()) return true;
+    std::this_thread::sleep_for(25ms);
+  }
+  return false;
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(const std::string& workingDirectory, const std::vector<std::string>& environment) {
+  static int sessions = 0;
+  socket_ = "kestrane-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
+  configFile_ = state_ / "tmux.conf";
+  writeFile(configFile_,
+            "set -g status off\n"
+            "set -g default-terminal xterm-256color\n"
+            "set -g escape-time 0\n");
+  const std::string state = shellQuote(state_.path());
+  std::string run = "exec env LANG=C.UTF-8 LC_ALL=C.UTF-8";
+  for (const auto& e : environment) run += " " + shellQuote(e);
+  run += " " + shellQuote(KESTRANE_BINARY);
+  const std::string script = "stty -g > " + state + "/stty.before; sh -c " +
+                             shellQuote("echo $$ > " + state + "/pid; " + run) + "; echo $? > " + state +
+                             "/status.part; stty -g > " + state + "/stty.after; mv " + state + "/status.part " +
+                             state + "/status; exec sleep 600";
+  tmux("new-session -d -x 80 -y 25 -c " + shellQuote(workingDirectory) + " " + shellQuote(script));
+}
+
+TerminalSession::~TerminalSession() { tmux("kill-server"); }
+
+std::string TerminalSession::tmux(const std::string& arguments) {
+  return capture("tmux -u -L " + socket_ + " -f " + shellQuote(configFile_) + " " + arguments + " 2>/dev/null");
+}
+
+void TerminalSession::sendKeys(const std::string& keys) { tmux("send-keys -t 0 " + keys); }
+
+void TerminalSession::sendText(const std::string& text) { tmux("send-keys -t 0 -l " + shellQuote(text)); }
+
+std::vector<std::string> TerminalSession::screen() {
+  std::string text = tmux("capture-pane -p -t 0");
+  std::vector<std::string> rows;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    rows.push_back(line);
+  }
+  rows.resize(25);
+  return rows;
+}
+
+std::pair<int, int> TerminalSession::cursor() {
+  std::string text = tmux("display-message -p -t 0 '#{cursor_y} #{cursor_x}'");
+  int y = 0, x = 0;
+  std::istringstream(text) >> y >> x;
+  return {y + 1, x + 1};
+}
+
+std::vector<std::string> TerminalSession::waitForText(const std::string& text) {
+  std::vector<std::string> rows;
+  waitUntil([&] {
+    rows = screen();
+    return screenText(rows).find(text) != std::string::npos;
+  });
+  return rows;
+}
+
+std::vector<std::string> TerminalSession::waitForQuiet() {
+  std::vector<std::string> last = screen();
+  int same = 0;
+  waitUntil([&] {
+    auto now = screen();
+    same = now == last ? same + 1 : 0;
+    last = now;
+    return same >= 8;
+  });
+  return last;
+}
+
+bool TerminalSession::running() { return !fileExists(state_ / "status"); }
+
+std::optional<int> TerminalSession::waitForExit() {
+  if (!waitUntil([&] { return !running(); })) return std::nullopt;
+  return std::atoi(readFile(state_ / "status").c_str());
+}
+
+pid_t TerminalSession::programPid() {
+  waitUntil([&] { return fileExists(state_ / "pid"); });
+  return static_cast<pid_t>(std::atoi(readFile(state_ / "pid").c_str()));
+}
+
+bool TerminalSession::terminalRestored() {
+  return waitForExit().has_value() && readFile(state_ / "stty.before") == readFile(state_ / "stty.after");
+}
+
+std::string screenText(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const auto& row : rows) text += row + "\n";
+  return text;
+}
+
+}  // namespace kestrane::e2e

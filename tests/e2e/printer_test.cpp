@@ -1,0 +1,84 @@
+// Listing to the printer through a stand-in spooler put first on PATH.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "e2e/board.h"
+#include "e2e/harness.h"
+#include "e2e/listing_support.h"
+
+namespace kestrane::e2e {
+namespace {
+
+class PrinterTest : public ::testing::Test {
+ protected:
+  void installSpooler(const std::string& body) {
+    makeDirectories(bin.path());
+    const std::string lp = bin / "lp";
+    writeFile(lp, "#!/bin/sh\n" + body);
+    chmod(lp.c_str(), 0755);
+  }
+
+  RunResult run(const std::string& input) {
+    auto before = snapshot(dir / "BOARD");
+    RunOptions options;
+    options.workingDirectory = dir.path();
+    options.input = input;
+    options.path = bin.path() + ":/usr/bin:/bin";
+    options.environment = {"LP_DIR=" + spool.path()};
+    RunResult result = runRedirected(options);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(snapshot(dir / "BOARD"), before);
+    return result;
+  }
+
+  TempDir dir, bin, spool;
+};
+
+const std::string recordingSpooler = "echo \"$@\" > \"$LP_DIR/args\"\ncat > \"$LP_DIR/job\"\n";
+
+TEST_F(PrinterTest, TheSpoolerGetsTheSheetsRawWithEveryByte26LeftOut) {
+  UserFields withSub = plainUser("BOB");
+  withSub.city = std::string("A\x1A" "B");
+  writeBoard(dir.path(), Board{{alice(), withSub}});
+  installSpooler(recordingSpooler);
+  RunResult result = run("p" + std::string(4, 'x'));
+  EXPECT_TRUE(result.output.ends_with("[Esc]? p")) << result.output;
+  EXPECT_EQ(readFile(spool / "args"), "-s -o raw\n");
+  const std::string job = readFile(spool / "job");
+  std::string expected = aliceSheetInFile();
+  expected.replace(expected.find("Record     1 of     3"), 21, "Record     1 of     2");
+  EXPECT_TRUE(job.starts_with(expected + "\x0c\r\n")) << job.substr(0, 200);
+  EXPECT_EQ(job.find('\x1a'), std::string::npos);
+  EXPECT_NE(job.find("City: AB "), std::string::npos);
+  EXPECT_EQ(job.size(), 2u * (35 + 22 * 77 + 3) - 1);
+}
+
+TEST_F(PrinterTest, EscBeforeTheFirstSheetStartsNoJob) {
+  writeBoard(dir.path(), Board{{alice()}});
+  installSpooler(recordingSpooler);
+  run("p\x1b");
+  EXPECT_FALSE(fileExists(spool / "job"));
+}
+
+TEST_F(PrinterTest, ASpoolerThatFailsGivesPrinterError) {
+  writeBoard(dir.path(), Board{{alice()}});
+  installSpooler("cat > /dev/null\necho 'lp: no such queue' >&2\nexit 1\n");
+  RunResult result = run("pxx");
+  EXPECT_TRUE(result.output.ends_with("[Esc]? p\nPrinter error.\n")) << result.output;
+}
+
+TEST_F(PrinterTest, AnyFailureAfterThePrinterWasChosenGivesPrinterError) {
+  Board board{{alice()}};
+  board.fileAreas = board.conferences = 0;
+  writeBoard(dir.path(), board);
+  installSpooler(recordingSpooler);
+  RunResult result = run("pxx");
+  EXPECT_TRUE(result.output.ends_with("[Esc]? p\nPrinter error.\n")) << result.output;
+}
+
+}  // namespace
+}  // namespace kestrane::e2e

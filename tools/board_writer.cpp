@@ -1,0 +1,393 @@
+// kestrane-board: writes a board's data files for trying out and measuring
+// KESTRANE.
+//
+//   kestrane-board demo DIR          a small board of a dozen users
+//   kestrane-board generate DIR N    the same layout with N generated users
+//
+// Both write DIR/KESTRANE.CFG naming the main directory QUORVO, and in
+// DIR/QUORVO/MWORK/ the files FAREA.DAT (6 file areas), MCONF.DAT (4 message
+// conferences), USERS.DAT and USERS.SUP (one supplementary record of
+// 10 x 4 + 2 x 6 = 52 bytes per user). Start KESTRANE in DIR to list them.
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "boarddata/record_encoder.h"
+
+namespace {
+
+using kestrane::UserFields;
+namespace fs = std::filesystem;
+
+constexpr int fileAreas = 6;
+constexpr int conferences = 4;
+constexpr std::size_t supplementLength = 10 * conferences + 2 * fileAreas;
+
+UserFields user(std::string name, std::string alias, std::string city, std::string phone, std::string dob,
+                std::string firstCall, std::string lastCall, std::int16_t security, std::int16_t calls) {
+  UserFields u;
+  u.name = std::move(name);
+  u.alias = std::move(alias);
+  u.city = std::move(city);
+  u.phone = std::move(phone);
+  u.dob = std::move(dob);
+  u.firstCall = std::move(firstCall);
+  u.lastCall = std::move(lastCall);
+  u.lastFileCheck = u.lastCall.substr(0, 8);
+  u.pword = "SECRET";
+  u.security = security;
+  u.numCallsTotal = calls;
+  u.timeLeftToday = 60;
+  u.protocol = 'Z';
+  u.checkMsgs = 0;
+  return u;
+}
+
+std::vector<UserFields> demoUsers() {
+  std::vector<UserFields> users;
+
+  UserFields sysop = user("MARTA VELLINGER", "Sysop", "PORTLAND, OR", "503-555-0142", "04-12-61", "01-03-92",
+                          "12-20-96 21:14", 255, 4211);
+  sysop.pword = "LIGHTHOUSE";
+  sysop.timeLeftToday = 999;
+  sysop.expertMode = 2;
+  sysop.editor = 2;
+  sysop.chatStatus = 0;
+  sysop.logonScreen = sysop.goodbyeScreen = sysop.bulletins = sysop.newFiles = sysop.newsletter = sysop.netStatus = 1;
+  sysop.filesUlTotal = 1840;
+  sysop.filesDlTotal = 311;
+  sysop.kUlTotal = 512330;
+  sysop.kDlTotal = 40210;
+  sysop.messagesPosted = 2977;
+  sysop.subscriberTill = "12-31-99";
+  sysop.lastMesgArea = 1;
+  sysop.lastFileArea = 3;
+  sysop.archiver = 0;
+  users.push_back(sysop);
+
+  UserFields u = user("JOHN SMITH", "Smitty", "SALEM, OR", "503-555-0177", "09-30-70", "03-14-93",
+                      "12-19-96 08:02", 20, 127);
+  u.protocol = 'X';
+  u.expertMode = 1;
+  u.editor = 1;
+  u.bulletins = 1;
+  u.filesDlTotal = 42;
+  u.kDlTotal = 3150;
+  u.messagesPosted = 18;
+  u.bytesDlToday = 204800;
+  u.filesDlToday = 2;
+  u.archiver = 1;
+  u.pad = 0;  // padded with NUL bytes instead of blanks
+  users.push_back(u);
+
+  u = user("ANNIE O'HARA", "Lady Luck", "EUGENE, OR", "541-555-0103", "11-02-68", "07-22-92", "12-18-96 23:45",
+           30, 845);
+  u.protocol = 'Y';
+  u.editor = 2;
+  u.chatStatus = 1;
+  u.newFiles = u.newsletter = 1;
+  u.filesUlTotal = 96;
+  u.filesDlTotal = 402;
+  u.kUlTotal = 18800;
+  u.kDlTotal = 77125;
+  u.messagesPosted = 604;
+  u.archiver = 2;
+  u.lastMesgArea = 3;
+  u.lastFileArea = 5;
+  users.push_back(u);
+
+  u = user("BJORN LINDQVIST", "Viking", "TACOMA, WA", "253-555-0190", "02-28-75", "10-01-95", "12-20-96 17:30", 10,
+           12);
+  u.protocol = 'K';
+  u.numCallsToday = 3;
+  u.timeLeftToday = 12;
+  u.checkMsgs = 1;
+  u.netStatus = 1;
+  u.archiver = 3;
+  u.bytesDlToday = 1023;
+  users.push_back(u);
+
+  u = user("CAROL DIETRICH", "", "BOISE, ID", "208-555-0111", "06-06-66", "05-05-94", "11-30-96 12:00", 20, 233);
+  u.lockedOut = 1;
+  u.logonScreen = 1;
+  u.archiver = 4;
+  u.filesDlTotal = 7;
+  u.kDlTotal = 980;
+  u.pad = 0xFF;
+  users.push_back(u);
+
+  u = user("DEAN MORROW", "Ghost Rider", "SPOKANE, WA", "509-555-0164", "12-25-79", "08-19-96", "12-01-96 02:13", 5,
+           4);
+  u.deleted = 1;
+  u.protocol = 'X';
+  u.expertMode = 0;
+  u.editor = 0;
+  users.push_back(u);
+
+  u = user("ELENA PETROVA", "Nightingale", "SEATTLE, WA", "206-555-0128", "03-17-72", "02-02-93", "12-20-96 19:55",
+           50, 1502);
+  u.protocol = 'Z';
+  u.expertMode = 1;
+  u.editor = 2;
+  u.bulletins = u.newFiles = u.newsletter = 1;
+  u.filesUlTotal = 250;
+  u.filesDlTotal = 1290;
+  u.kUlTotal = 61000;
+  u.kDlTotal = 298433;
+  u.messagesPosted = 1175;
+  u.subscriberTill = "06-30-97";
+  u.bytesDlToday = 1048576;
+  u.filesDlToday = 5;
+  users.push_back(u);
+
+  u = user("FRANK ZAPPALA", "Zap", "MEDFORD, OR", "541-555-0185", "07-04-64", "04-04-92", "12-15-96 10:10", 20,
+           377);
+  u.protocol = 'Y';
+  u.chatStatus = 1;
+  u.goodbyeScreen = 1;
+  u.archiver = 1;
+  u.filesDlTotal = 188;
+  u.kDlTotal = 25600;
+  u.messagesPosted = 61;
+  users.push_back(u);
+
+  u = user("GRACE NAKAMURA", "Kitsune", "BELLEVUE, WA", "425-555-0147", "10-10-81", "09-09-96", "12-20-96 16:42", 10,
+           29);
+  u.protocol = 'Z';
+  u.numCallsToday = 1;
+  u.newsletter = 1;
+  u.messagesPosted = 3;
+  users.push_back(u);
+
+  u = user("HAROLD BENTLEY", "Old Timer", "ASTORIA, OR", "503-555-0199", "01-01-40", "01-05-92", "12-19-96 06:30",
+           100, 3120);
+  u.protocol = 'K';
+  u.expertMode = 2;
+  u.editor = 1;
+  u.checkMsgs = 1;
+  u.logonScreen = u.bulletins = 1;
+  u.filesUlTotal = 12;
+  u.filesDlTotal = 845;
+  u.kUlTotal = 1400;
+  u.kDlTotal = 150234;
+  u.messagesPosted = 2210;
+  u.subscriberTill = "01-01-98";
+  u.archiver = 3;
+  users.push_back(u);
+
+  u = user("IRENE KOWALSKI", "Ladybug", "OLYMPIA, WA", "360-555-0120", "05-21-77", "06-15-95", "12-17-96 20:20", 20,
+           88);
+  u.protocol = 'X';
+  u.editor = 2;
+  u.newFiles = 1;
+  u.archiver = 2;
+  u.filesDlTotal = 20;
+  u.kDlTotal = 4100;
+  u.messagesPosted = 47;
+  users.push_back(u);
+
+  // Every counter as large as its slot shows.
+  u = user("MAXIMILIAN HOCHSTETTER-WEISS", "Heavy Hitter", "WALLA WALLA, WA", "509-555-0100", "08-08-58",
+           "01-01-92", "12-20-96 23:59", 32767, 32767);
+  u.timeLeftToday = 32767;
+  u.numCallsToday = 32767;
+  u.lastMesgArea = 32767;
+  u.lastFileArea = 32767;
+  u.filesDlToday = 32767;
+  u.filesUlTotal = 2147483520;
+  u.filesDlTotal = 2147483520;
+  u.kUlTotal = 2147483520;
+  u.kDlTotal = 2147483520;
+  u.messagesPosted = 2147483520;
+  u.bytesDlToday = 2147483520;
+  u.protocol = 'Z';
+  u.expertMode = 1;
+  u.editor = 2;
+  u.logonScreen = u.goodbyeScreen = u.bulletins = u.newFiles = u.newsletter = u.netStatus = 1;
+  u.archiver = 4;
+  u.subscriberTill = "12-31-99";
+  users.push_back(u);
+
+  return users;
+}
+
+// Generated users: names, places and counters drawn from fixed lists by a
+// pseudo-random sequence with a fixed start value, so every run writes the
+// same board.
+class UserGenerator {
+ public:
+  UserFields next(std::uint32_t number) {
+    static constexpr std::string_view first[] = {"ALICE", "BRUNO", "CLARA", "DAVID", "EDITH", "FELIX", "GRETA",
+                                                  "HUGO", "INGRID", "JONAS", "KAREN", "LUKAS", "MARIA", "NIKO",
+                                                  "OLGA", "PETER", "ROSA", "STEFAN", "TANJA", "VIKTOR"};
+    static constexpr std::string_view last[] = {"ABBOTT", "BAKER", "CARTER", "DUNN", "ELLIS", "FISCHER", "GRANT",
+                                                "HOLLAND", "IVERSON", "JENSEN", "KELLER", "LANG", "MILLER",
+                                                "NORTON", "OWENS", "PARKER", "QUINN", "RIVERA", "SCHULTZ", "TURNER"};
+    static constexpr std::string_view cities[] = {"PORTLAND, OR", "SEATTLE, WA", "BOISE, ID", "SALEM, OR",
+                                                  "TACOMA, WA", "EUGENE, OR", "SPOKANE, WA", "BEND, OR"};
+    static constexpr std::string_view aliases[] = {"", "Wanderer", "Byte Bandit", "Moonlight", "Captain", "Echo",
+                                                   "Phantom", "Sparky"};
+    static constexpr std::int16_t protocols[] = {'Z', 'X', 'Y', 'K'};
+
+    UserFields u;
+    u.name = std::string(pick(first)) + " " + std::string(pick(last)) + " " + std::to_string(number);
+    u.alias = std::string(pick(aliases));
+    u.city = std::string(pick(cities));
+    u.phone = std::to_string(200 + below(800)) + "-555-" + fourDigits(below(10000));
+    u.pword = "PW" + std::to_string(below(100000));
+    u.dob = date(1940, 1985);
+    u.firstCall = date(1992, 1996);
+    u.lastCall = date(1996, 1996) + " " + twoDigits(below(24)) + ":" + twoDigits(below(60));
+    u.lastFileCheck = u.lastCall.substr(0, 8);
+    u.subscriberTill = below(4) == 0 ? date(1997, 1999) : std::string();
+    u.security = static_cast<std::int16_t>(5 * below(21));
+    u.numCallsTotal = static_cast<std::int16_t>(below(32768));
+    u.timeLeftToday = static_cast<std::int16_t>(below(121));
+    u.lastMesgArea = static_cast<std::int16_t>(below(4));
+    u.lastFileArea = static_cast<std::int16_t>(below(6));
+    u.protocol = pick(protocols);
+    u.expertMode = static_cast<std::int16_t>(below(3));
+    u.lockedOut = static_cast<std::int16_t>(below(20) == 0);
+    u.deleted = static_cast<std::int16_t>(below(30) == 0);
+    u.numCallsToday = static_cast<std::int16_t>(below(6));
+    u.logonScreen = flag();
+    u.goodbyeScreen = flag();
+    u.bulletins = flag();
+    u.newFiles = flag();
+    u.newsletter = flag();
+    u.netStatus = flag();
+    u.filesUlTotal = static_cast<std::int32_t>(below(5000));
+    u.filesDlTotal = static_cast<std::int32_t>(below(50000));
+    u.kUlTotal = static_cast<std::int32_t>(below(2000000));
+    u.kDlTotal = static_cast<std::int32_t>(below(20000000));
+    u.messagesPosted = static_cast<std::int32_t>(below(10000));
+    u.editor = static_cast<std::int16_t>(below(3));
+    u.chatStatus = flag();
+    u.checkMsgs = flag();
+    u.filesDlToday = static_cast<std::int16_t>(below(50));
+    u.bytesDlToday = static_cast<std::int32_t>(below(100000000));
+    u.archiver = static_cast<std::int16_t>(below(5));
+    u.pad = below(2) == 0 ? ' ' : 0;
+    return u;
+  }
+
+ private:
+  std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(random_() % n); }
+  std::int16_t flag() { return static_cast<std::int16_t>(below(2)); }
+  template <typename T, std::size_t N>
+  T pick(const T (&choices)[N]) {
+    return choices[below(N)];
+  }
+  static std::string twoDigits(std::uint32_t v) { return std::string(1, char('0' + v / 10)) + char('0' + v % 10); }
+  static std::string fourDigits(std::uint32_t v) { return twoDigits(v / 100) + twoDigits(v % 100); }
+  std::string date(std::uint32_t fromYear, std::uint32_t toYear) {
+    std::uint32_t year = fromYear + below(toYear - fromYear + 1);
+    return twoDigits(1 + below(12)) + "-" + twoDigits(1 + below(28)) + "-" + twoDigits(year % 100);
+  }
+
+  std::mt19937 random_{19961220u};
+};
+
+void writeBytes(std::ofstream& out, const void* data, std::size_t size) {
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+std::ofstream openOut(const fs::path& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+  return out;
+}
+
+void finish(std::ofstream& out, const fs::path& path) {
+  out.flush();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+void writeZeros(const fs::path& path, std::size_t size) {
+  std::ofstream out = openOut(path);
+  std::vector<char> zeros(size, 0);
+  writeBytes(out, zeros.data(), zeros.size());
+  finish(out, path);
+}
+
+// Writes the configuration, the area and conference files, and the users
+// that `nextUser` yields for 1 to count, in blocks.
+template <typename NextUser>
+void writeBoard(const fs::path& dir, std::uint32_t count, NextUser nextUser) {
+  fs::path work = dir / "QUORVO" / "MWORK";
+  fs::create_directories(work);
+  {
+    fs::path cfg = dir / "KESTRANE.CFG";
+    std::ofstream out = openOut(cfg);
+    out << "QUORVO\r\n";
+    finish(out, cfg);
+  }
+  writeZeros(work / "FAREA.DAT", 1280 * fileAreas);
+  writeZeros(work / "MCONF.DAT", 256 * conferences);
+
+  fs::path usersPath = work / "USERS.DAT";
+  fs::path supplementPath = work / "USERS.SUP";
+  std::ofstream users = openOut(usersPath);
+  std::ofstream supplement = openOut(supplementPath);
+  constexpr std::uint32_t block = 4096;
+  std::vector<std::uint8_t> userBytes;
+  std::vector<std::uint8_t> supplementBytes;
+  userBytes.reserve(256 * block);
+  supplementBytes.reserve(supplementLength * block);
+  for (std::uint32_t n = 1; n <= count; ++n) {
+    auto record = kestrane::encodeUserRecord(nextUser(n));
+    userBytes.insert(userBytes.end(), record.begin(), record.end());
+    // Per conference the last message read, per file area a small counter.
+    for (std::size_t i = 0; i < supplementLength; ++i) {
+      supplementBytes.push_back(static_cast<std::uint8_t>((n + i) & 0x0F));
+    }
+    if (n % block == 0 || n == count) {
+      writeBytes(users, userBytes.data(), userBytes.size());
+      writeBytes(supplement, supplementBytes.data(), supplementBytes.size());
+      userBytes.clear();
+      supplementBytes.clear();
+    }
+  }
+  finish(users, usersPath);
+  finish(supplement, supplementPath);
+}
+
+int usage() {
+  std::fputs("usage: kestrane-board demo DIR\n       kestrane-board generate DIR N\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  try {
+    if (args.size() == 2 && args[0] == "demo") {
+      std::vector<UserFields> users = demoUsers();
+      writeBoard(fs::path(args[1]), static_cast<std::uint32_t>(users.size()),
+                 [&](std::uint32_t n) { return users[n - 1]; });
+      return 0;
+    }
+    if (args.size() == 3 && args[0] == "generate") {
+      std::uint32_t count = 0;
+      auto [end, ec] = std::from_chars(args[2].data(), args[2].data() + args[2].size(), count);
+      if (ec != std::errc() || end != args[2].data() + args[2].size()) return usage();
+      UserGenerator generator;
+      writeBoard(fs::path(args[1]), count, [&](std::uint32_t n) { return generator.next(n); });
+      return 0;
+    }
+    return usage();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kestrane-board: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,6 +1,7 @@
 #include "e2e/harness.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -68,14 +69,11 @@ std::vector<std::pair<std::string, std::string>> snapshot(const std::string& dir
 RunResult runRedirected(const RunOptions& options) {
   TempDir io;
   const std::string inputPath = io / "stdin";
-  const std::string outputPath = io / "stdout";
-  const std::string errorPath = io / "stderr";
   writeFile(inputPath, options.input);
 
   std::vector<std::string> environment = {
       "PATH=" + options.path.value_or(std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")),
       "LANG=C.UTF-8",
-      "ASAN_OPTIONS=detect_leaks=1",
   };
   for (const auto& extra : options.environment) environment.push_back(extra);
   std::vector<char*> envp;
@@ -84,17 +82,20 @@ RunResult runRedirected(const RunOptions& options) {
   std::string binary = KESTRANE_BINARY;
   char* argv[] = {binary.data(), nullptr};
 
+  // Output and errors come through pipes, which a file-size limit does not touch.
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     if (chdir(options.workingDirectory.c_str()) != 0) _exit(126);
     int in = open(inputPath.c_str(), O_RDONLY);
-    int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) _exit(126);
+    if (in < 0) _exit(126);
     dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]);
+    close(err[0]);
     if (options.fileSizeLimit) {
       rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
@@ -102,14 +103,98 @@ RunResult runRedirected(const RunOptions& options) {
     execve(binary.c_str(), argv, envp.data());
     _exit(127);
   }
+  close(out[1]);
+  close(err[1]);
+  RunResult result;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.output, &result.errors};
+  int open = 2;
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(got));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
   }
-  RunResult result;
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.output = readFile(outputPath);
-  result.errors = readFile(errorPath);
+  return result;
+}
+
+RunningProgram::RunningProgram(const RunOptions& options) {
+  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+  for (const auto& extra : options.environment) environment.push_back(extra);
+  std::vector<char*> envp;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string binary = KESTRANE_BINARY;
+  char* argv[] = {binary.data(), nullptr};
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    if (chdir(options.workingDirectory.c_str()) != 0) _exit(126);
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    close(in[1]);
+    close(out[0]);
+    execve(binary.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  input_ = in[1];
+  output_ = out[0];
+  send(options.input);
+}
+
+RunningProgram::~RunningProgram() {
+  if (!waited_) {
+    kill(pid_, SIGKILL);
+    wait();
+  }
+}
+
+void RunningProgram::send(const std::string& bytes) {
+  if (input_ >= 0 && !bytes.empty() && write(input_, bytes.data(), bytes.size()) < 0)
+    throw std::runtime_error("cannot send input");
+}
+
+void RunningProgram::signal(int number) { kill(pid_, number); }
+
+void RunningProgram::closeInput() {
+  if (input_ >= 0) close(input_);
+  input_ = -1;
+}
+
+RunResult RunningProgram::wait() {
+  RunResult result;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(output_, buffer, sizeof buffer)) != 0) {
+    if (got > 0) result.output.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(output_);
+  closeInput();
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0) {
+  }
+  waited_ = true;
+  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
 }
 

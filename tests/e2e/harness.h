@@ -50,8 +50,28 @@ struct RunOptions {
   std::optional<std::string> path;             // PATH for the program
 };
 
-// Runs kestrane with standard input and output redirected to files.
+// Runs kestrane with standard input from a file and its output through pipes.
 RunResult runRedirected(const RunOptions& options);
+
+// kestrane started with standard input from a pipe the test writes, so the
+// program can be caught waiting for its next byte.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const RunOptions& options);  // options.input is sent at once
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  void send(const std::string& bytes);
+  void signal(int number);
+  RunResult wait();  // closes the input first only if closeInput is set
+  void closeInput();
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  bool waited_ = false;
+};
 
 // The program running in a detached tmux pane of 80x25 with a UTF-8 locale.
 // A small shell around it records the terminal's settings before and after

@@ -38,7 +38,7 @@ UserFields alice() {
   return u;
 }
 
-std::vector<std::string> aliceBoxLines(int userCount) {
+std::vector<std::string> aliceBoxLines(int userCount, int recordNumber) {
   std::vector<std::string> lines = {
       "    ┌───────────────────────────────────────┬─────────────────────────────┐",
       "    │  Name: ALICE                          │    Record     1 of     3    │",
@@ -63,15 +63,16 @@ std::vector<std::string> aliceBoxLines(int userCount) {
       "    │         [ ] Net Status                │ Messages posted:          7 │",
       "    └───────────────────────────────────────┴─────────────────────────────┘",
   };
-  lines[1].replace(lines[1].find(" of     3"), 9, " of     " + std::to_string(userCount));
+  lines[1].replace(lines[1].find("1 of     3"), 10,
+                   std::to_string(recordNumber) + " of     " + std::to_string(userCount));
   return lines;
 }
 
 std::string sheetHeading() { return "     KESTRANE v1.2     " + todayOnSheet(); }
 
-std::string aliceSheetInFile(int userCount) {
+std::string aliceSheetInFile(int userCount, int recordNumber) {
   std::string bytes = sheetHeading() + "\r\n";
-  for (const auto& line : aliceBoxLines(userCount)) bytes += cp437(line) + "\r\n";
+  for (const auto& line : aliceBoxLines(userCount, recordNumber)) bytes += cp437(line) + "\r\n";
   return bytes;
 }
 

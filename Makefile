@@ -37,3 +37,6 @@ demo: release
 
 clean:
 	rm -rf build
+
+# Installing and packaging, fuzzing, benchmarks.
+-include mk/*.mk

@@ -8,6 +8,7 @@
 
 #include "flow/failure.h"
 #include "testkit/fake_file_system.h"
+#include "testkit/failure_capture.h"
 #include "testkit/fakes.h"
 
 namespace kestrane {
@@ -23,17 +24,6 @@ const std::string filePath = "/home/sysop/KESTRANE.TXT";
 // the sink.
 void write(LineSink& sink, const std::string& bytes) { sink.writeText(bytes); }
 
-// Runs `action`, which must fail; gives the failure.
-template <typename Action>
-Failure failureOf(Action action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no failure";
-  return Failure{0, 0};
-}
 
 // A record sheet's worth of bytes: 23 lines of 75 bytes with CR LF, then the
 // form-feed line.
@@ -195,7 +185,7 @@ TEST_F(ChannelTest, FullDiskWhileWriting) {
     enterStep(2170);
     out.writeText(bytes);
     enterStep(2190);
-    Failure failure = failureOf([&] { out.writeText("!"); });
+    Failure failure = testkit::requireFailure([&] { out.writeText("!"); });
     EXPECT_EQ(failure.code, error::diskFull);
     EXPECT_EQ(failure.label, 2190);
     EXPECT_EQ(disk.contents(filePath), bytes.substr(0, c.capacity));
@@ -214,7 +204,7 @@ TEST_F(ChannelTest, FullDiskAtCloseStillClosesTheFile) {
   const std::string bytes(800, 'z');
   write(channel, bytes);
   enterStep(1510);
-  Failure failure = failureOf([&] { channel.closeChannel(); });
+  Failure failure = testkit::requireFailure([&] { channel.closeChannel(); });
   EXPECT_EQ(failure.code, error::diskFull);
   EXPECT_EQ(failure.label, 1510);
   EXPECT_FALSE(channel.isOpen());
@@ -233,7 +223,7 @@ TEST_F(ChannelTest, TrapCloseAfterAnotherFailureCanFailItself) {
   write(channel, std::string(100, 'q'));
   // A failure of another kind went to the trap, which closes the channel.
   enterStep(4030);
-  Failure failure = failureOf([&] { channel.closeChannel(); });
+  Failure failure = testkit::requireFailure([&] { channel.closeChannel(); });
   EXPECT_EQ(failure.code, error::diskFull);
   EXPECT_EQ(failure.label, 4030);
   EXPECT_EQ(files.openHandles(), 0);
@@ -263,7 +253,7 @@ TEST_F(ChannelTest, WriteOutErrors) {
     out.openChannel("KESTRANE.TXT");
     out.writeText("some bytes");
     enterStep(1510);
-    Failure failure = failureOf([&] { out.closeChannel(); });
+    Failure failure = testkit::requireFailure([&] { out.closeChannel(); });
     EXPECT_EQ(failure.code, c.code);
     EXPECT_EQ(failure.label, 1510);
     EXPECT_EQ(disk.openHandles(), 0);
@@ -299,7 +289,7 @@ TEST_F(ChannelTest, OpenErrors) {
     }
     OutputChannel out(console, disk, printer);
     enterStep(1050);
-    Failure failure = failureOf([&] { out.openChannel("KESTRANE.TXT"); });
+    Failure failure = testkit::requireFailure([&] { out.openChannel("KESTRANE.TXT"); });
     EXPECT_EQ(failure.code, c.code);
     EXPECT_EQ(failure.label, 1050);
     EXPECT_FALSE(out.isOpen());
@@ -315,14 +305,14 @@ TEST_F(ChannelTest, OpenFindsTheDirectoryAndTheFileAsTheyAre) {
   // A directory by that name.
   files.addDirectory(filePath);
   enterStep(1050);
-  EXPECT_EQ(failureOf([&] { channel.openChannel("KESTRANE.TXT"); }).code, 75);
+  EXPECT_EQ(testkit::requireFailure([&] { channel.openChannel("KESTRANE.TXT"); }).code, 75);
 
   // The working directory is gone.
   FakeFileSystem gone;
   gone.setWorkingDirectory("/home/sysop");
   gone.remove("/home");
   OutputChannel lost(console, gone, printer);
-  EXPECT_EQ(failureOf([&] { lost.openChannel("KESTRANE.TXT"); }).code, 76);
+  EXPECT_EQ(testkit::requireFailure([&] { lost.openChannel("KESTRANE.TXT"); }).code, 76);
 
   // A file in lower case is the same file.
   FakeFileSystem lower;
@@ -388,7 +378,7 @@ TEST_F(ChannelTest, PrinterFaults) {
       p.openFault = c.fault;
       OutputChannel out(console, files, p);
       enterStep(1050);
-      Failure failure = failureOf([&] { out.openChannel("PRN:"); });
+      Failure failure = testkit::requireFailure([&] { out.openChannel("PRN:"); });
       EXPECT_EQ(failure.code, c.code);
       EXPECT_EQ(failure.label, 1050);
       out.closeChannel();
@@ -400,7 +390,7 @@ TEST_F(ChannelTest, PrinterFaults) {
       OutputChannel out(console, files, p);
       out.openChannel("PRN:");
       enterStep(2230);
-      Failure failure = failureOf([&] { out.writeText("x"); });
+      Failure failure = testkit::requireFailure([&] { out.writeText("x"); });
       EXPECT_EQ(failure.code, c.code);
       EXPECT_EQ(failure.label, 2230);
     }
@@ -411,7 +401,7 @@ TEST_F(ChannelTest, PrinterFaults) {
       out.openChannel("PRN:");
       out.writeText("x");
       enterStep(1510);
-      Failure failure = failureOf([&] { out.closeChannel(); });
+      Failure failure = testkit::requireFailure([&] { out.closeChannel(); });
       EXPECT_EQ(failure.code, c.code);
       EXPECT_EQ(failure.label, 1510);
       p.closed = false;

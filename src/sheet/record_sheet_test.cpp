@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "flow/failure.h"
+#include "testkit/failure_capture.h"
 #include "testkit/fakes.h"
 
 namespace kestrane {
@@ -205,13 +206,7 @@ class RecordSheetTest : public ::testing::Test {
     return all[lineOfStep(step)].substr(column - 1, width);
   }
   Failure failureOfPrint() {
-    try {
-      print();
-    } catch (const Failure& failure) {
-      return failure;
-    }
-    ADD_FAILURE() << "no failure raised";
-    return Failure{0, 0};
+    return testkit::requireFailure([&] { print(); });
   }
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flow/failure.h"
+#include "testkit/failure_capture.h"
 #include "testkit/fakes.h"
 
 namespace kestrane {
@@ -20,17 +21,6 @@ const std::string crlf = "\r\n";
 
 std::string textSlot(std::size_t width) { return "\\" + std::string(width - 2, ' ') + "\\"; }
 
-// Runs `action` and returns the failure it raised; fails the test if none.
-template <typename Action>
-Failure failureOf(Action action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no failure raised";
-  return Failure{0, 0};
-}
 
 struct TextCase {
   std::string slot;
@@ -240,7 +230,7 @@ TEST(TemplateFormatterTest, TemplateWithoutSlotsRaises5AfterItsLiteralBytes) {
   for (std::string templateText : {"abc", ""}) {
     RecordingSink sink;
     TemplateFormatter line(sink, templateText);
-    Failure failure = failureOf([&] { line.putText("X", LineMark::endsLine); });
+    Failure failure = testkit::requireFailure([&] { line.putText("X", LineMark::endsLine); });
     EXPECT_EQ(failure.code, error::illegalFunctionCall);
     EXPECT_EQ(sink.bytes, templateText);
   }
@@ -250,20 +240,20 @@ TEST(TemplateFormatterTest, WrongKindOfItemRaises13WithNothingOfTheItem) {
   {
     RecordingSink sink;
     TemplateFormatter line(sink, "ab###cd");
-    EXPECT_EQ(failureOf([&] { line.putText("X", LineMark::endsLine); }).code, error::typeMismatch);
+    EXPECT_EQ(testkit::requireFailure([&] { line.putText("X", LineMark::endsLine); }).code, error::typeMismatch);
     EXPECT_EQ(sink.bytes, "ab");
   }
   {
     RecordingSink sink;
     TemplateFormatter line(sink, "ab!cd\\ \\");
     line.putText("X", LineMark::more);
-    EXPECT_EQ(failureOf([&] { line.putNumber(1, LineMark::endsLine); }).code, error::typeMismatch);
+    EXPECT_EQ(testkit::requireFailure([&] { line.putNumber(1, LineMark::endsLine); }).code, error::typeMismatch);
     EXPECT_EQ(sink.bytes, "abXcd");
   }
   {
     RecordingSink sink;
     TemplateFormatter line(sink, "ab!");
-    EXPECT_EQ(failureOf([&] { line.putInt32(1, LineMark::endsLine); }).code, error::typeMismatch);
+    EXPECT_EQ(testkit::requireFailure([&] { line.putInt32(1, LineMark::endsLine); }).code, error::typeMismatch);
     EXPECT_EQ(sink.bytes, "ab");
   }
 }
@@ -278,7 +268,7 @@ TEST(TemplateFormatterTest, NumberRunsLongerThan24AreRefusedWhenReached) {
   {
     RecordingSink sink;
     TemplateFormatter line(sink, "<" + std::string(25, '#') + ">");
-    EXPECT_EQ(failureOf([&] { line.putNumber(5, LineMark::endsLine); }).code, error::illegalFunctionCall);
+    EXPECT_EQ(testkit::requireFailure([&] { line.putNumber(5, LineMark::endsLine); }).code, error::illegalFunctionCall);
     EXPECT_EQ(sink.bytes, "<");
   }
   {
@@ -286,7 +276,7 @@ TEST(TemplateFormatterTest, NumberRunsLongerThan24AreRefusedWhenReached) {
     // first item, before its line end.
     RecordingSink sink;
     TemplateFormatter line(sink, "!-" + std::string(25, '#') + ">");
-    EXPECT_EQ(failureOf([&] { line.putText("A", LineMark::endsLine); }).code, error::illegalFunctionCall);
+    EXPECT_EQ(testkit::requireFailure([&] { line.putText("A", LineMark::endsLine); }).code, error::illegalFunctionCall);
     EXPECT_EQ(sink.bytes, "A-");
   }
 }
@@ -296,7 +286,7 @@ TEST(TemplateFormatterTest, NumbersWithoutDigitsRaiseOverflow) {
                       std::numeric_limits<float>::quiet_NaN()}) {
     RecordingSink sink;
     TemplateFormatter line(sink, "ab###");
-    EXPECT_EQ(failureOf([&] { line.putNumber(value, LineMark::endsLine); }).code, error::overflow);
+    EXPECT_EQ(testkit::requireFailure([&] { line.putNumber(value, LineMark::endsLine); }).code, error::overflow);
     EXPECT_EQ(sink.bytes, "ab");
   }
 }
@@ -312,7 +302,7 @@ TEST(TemplateFormatterTest, SinkFailureStopsTheLineWhereItStruck) {
     sink.failAfter = c.failAfter;
     sink.failCode = error::diskFull;
     enterStep(2230);
-    Failure failure = failureOf([&] {
+    Failure failure = testkit::requireFailure([&] {
       TemplateFormatter line(sink, "abc\\   \\de###fg");
       line.putText("XYZ", LineMark::more);
       line.putNumber(42, LineMark::endsLine);

@@ -66,21 +66,38 @@ std::vector<std::pair<std::string, std::string>> snapshot(const std::string& dir
   return files;
 }
 
+namespace {
+
+// The program's path, arguments and environment, ready for execve.
+class ProgramImage {
+ public:
+  explicit ProgramImage(const RunOptions& options) : binary_(KESTRANE_BINARY) {
+    const char* path = std::getenv("PATH");
+    environment_ = {"PATH=" + options.path.value_or(path ? path : "/usr/bin:/bin"), "LANG=C.UTF-8"};
+    for (const auto& extra : options.environment) environment_.push_back(extra);
+    for (auto& e : environment_) envp_.push_back(e.data());
+    envp_.push_back(nullptr);
+  }
+  [[noreturn]] void exec() {
+    char* argv[] = {binary_.data(), nullptr};
+    execve(binary_.c_str(), argv, envp_.data());
+    _exit(127);
+  }
+
+ private:
+  std::string binary_;
+  std::vector<std::string> environment_;
+  std::vector<char*> envp_;
+};
+
+}  // namespace
+
 RunResult runRedirected(const RunOptions& options) {
   TempDir io;
   const std::string inputPath = io / "stdin";
   writeFile(inputPath, options.input);
 
-  std::vector<std::string> environment = {
-      "PATH=" + options.path.value_or(std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")),
-      "LANG=C.UTF-8",
-  };
-  for (const auto& extra : options.environment) environment.push_back(extra);
-  std::vector<char*> envp;
-  for (auto& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string binary = KESTRANE_BINARY;
-  char* argv[] = {binary.data(), nullptr};
+  ProgramImage image(options);
 
   // Output and errors come through pipes, which a file-size limit does not touch.
   int out[2], err[2];
@@ -100,8 +117,7 @@ RunResult runRedirected(const RunOptions& options) {
       rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    execve(binary.c_str(), argv, envp.data());
-    _exit(127);
+    image.exec();
   }
   close(out[1]);
   close(err[1]);
@@ -133,13 +149,7 @@ RunResult runRedirected(const RunOptions& options) {
 }
 
 RunningProgram::RunningProgram(const RunOptions& options) {
-  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
-  for (const auto& extra : options.environment) environment.push_back(extra);
-  std::vector<char*> envp;
-  for (auto& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string binary = KESTRANE_BINARY;
-  char* argv[] = {binary.data(), nullptr};
+  ProgramImage image(options);
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
   pid_ = fork();
@@ -151,8 +161,7 @@ RunningProgram::RunningProgram(const RunOptions& options) {
     dup2(out[1], 2);
     close(in[1]);
     close(out[0]);
-    execve(binary.c_str(), argv, envp.data());
-    _exit(127);
+    image.exec();
   }
   close(in[0]);
   close(out[1]);

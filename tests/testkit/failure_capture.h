@@ -1,6 +1,8 @@
 #pragma once
 // Runs an action in a test and tells which failure it raised, if any.
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 
@@ -16,6 +18,14 @@ std::optional<Failure> failureOf(Action&& action) {
     return failure;
   }
   return std::nullopt;
+}
+
+// The failure the action must raise; a test failure when it raised none.
+template <typename Action>
+Failure requireFailure(Action&& action) {
+  std::optional<Failure> failure = failureOf(action);
+  if (!failure) ADD_FAILURE() << "no failure raised";
+  return failure.value_or(Failure{0, 0});
 }
 
 // The error code the action raised, 0 when it raised none.

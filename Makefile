@@ -25,8 +25,9 @@ build/asan/build.ninja: | packages-test
 asan: packages-test build/asan/build.ninja
 	cmake --build build/asan -j $(JOBS)
 
-# Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
-test: asan
+# Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
+# test, after a short run of each fuzz target.
+test: asan fuzz-smoke
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
 
 # Writes a demo board under build/demo and lists it in this terminal.

@@ -1,0 +1,37 @@
+# libFuzzer targets: one executable per fuzz/*_fuzz.cpp, built only with
+# -DKESTRANE_FUZZ=ON and clang (libFuzzer is part of clang's runtime).
+#
+# The targets link their own copy of the subsystem and host sources, compiled
+# with coverage instrumentation (-fsanitize=fuzzer-no-link), so that kestrane
+# and kestrane-board in the same build stay ordinary programs. Fuzz targets
+# always run under AddressSanitizer and UndefinedBehaviorSanitizer, whether
+# KESTRANE_SANITIZE is on or not.
+
+option(KESTRANE_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+
+if(KESTRANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(WARNING "KESTRANE_FUZZ needs clang (configure with CC=clang CXX=clang++); "
+                    "the fuzz targets are not built with ${CMAKE_CXX_COMPILER_ID}.")
+  else()
+    set(kestrane_fuzz_sanitizers "")
+    if(NOT KESTRANE_SANITIZE)
+      set(kestrane_fuzz_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    endif()
+
+    add_library(kestrane_fuzz_subject STATIC ${src_flow} ${src_boarddata} ${src_sheet} ${src_console} ${src_host})
+    target_include_directories(kestrane_fuzz_subject PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_compile_options(kestrane_fuzz_subject PRIVATE -fsanitize=fuzzer-no-link ${kestrane_fuzz_sanitizers})
+
+    file(GLOB kestrane_fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+    add_custom_target(fuzzers)
+    foreach(source IN LISTS kestrane_fuzz_sources)
+      get_filename_component(name ${source} NAME_WE)
+      add_executable(${name} ${source})
+      target_link_libraries(${name} PRIVATE kestrane_fuzz_subject)
+      target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${kestrane_fuzz_sanitizers})
+      target_link_options(${name} PRIVATE -fsanitize=fuzzer ${kestrane_fuzz_sanitizers})
+      add_dependencies(fuzzers ${name})
+    endforeach()
+  endif()
+endif()

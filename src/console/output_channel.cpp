@@ -116,30 +116,48 @@ void OutputChannel::openChannel(std::string_view destinationName) {
 }
 
 void OutputChannel::writeBytes(std::span<const std::uint8_t> bytes) {
-  if (!open_) return;
-  const std::uint8_t* next = bytes.data();
-  const std::uint8_t* const end = next + bytes.size();
+  if (!open_ || bytes.empty()) return;
   switch (kind_) {
     case Kind::textFile:
-      while (next != end) {
-        if (held_ == block_.size()) writeOutBlock();
-        std::size_t count = std::min(block_.size() - held_, static_cast<std::size_t>(end - next));
-        std::memcpy(block_.data() + held_, next, count);
-        held_ += count;
-        next += count;
+      // A sheet comes in pieces of a few bytes each, and nearly every piece
+      // fits in what is left of the block: it is copied in one go, and only
+      // a piece that meets a full block takes the longer way.
+      if (bytes.size() <= block_.size() - held_) {
+        std::memcpy(block_.data() + held_, bytes.data(), bytes.size());
+        held_ += bytes.size();
+        return;
       }
+      holdInBlocks(bytes);
       return;
     case Kind::printer:
-      // The printer never receives a byte 26: the runs between them go out.
-      while (next != end) {
-        const std::uint8_t* stop = std::find(next, end, endOfFileByte);
-        if (stop != next) checkPrinter(printer_.write({next, stop}));
-        next = stop == end ? end : stop + 1;
-      }
+      sendToPrinter(bytes);
       return;
     case Kind::screen:
       console_.writeBytes(bytes);
       return;
+  }
+}
+
+void OutputChannel::holdInBlocks(std::span<const std::uint8_t> bytes) {
+  const std::uint8_t* next = bytes.data();
+  const std::uint8_t* const end = next + bytes.size();
+  while (next != end) {
+    if (held_ == block_.size()) writeOutBlock();
+    std::size_t count = std::min(block_.size() - held_, static_cast<std::size_t>(end - next));
+    std::memcpy(block_.data() + held_, next, count);
+    held_ += count;
+    next += count;
+  }
+}
+
+void OutputChannel::sendToPrinter(std::span<const std::uint8_t> bytes) {
+  // The printer never receives a byte 26: the runs between them go out.
+  const std::uint8_t* next = bytes.data();
+  const std::uint8_t* const end = next + bytes.size();
+  while (next != end) {
+    const std::uint8_t* stop = std::find(next, end, endOfFileByte);
+    if (stop != next) checkPrinter(printer_.write({next, stop}));
+    next = stop == end ? end : stop + 1;
   }
 }
 

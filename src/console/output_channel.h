@@ -43,6 +43,11 @@ class OutputChannel final : public LineSink {
   Kind kind() const { return kind_; }
 
  private:
+  // The text file: the bytes go into the block, which is written out
+  // whenever a byte meets it full.
+  void holdInBlocks(std::span<const std::uint8_t> bytes);
+  // The printer: every byte but 26, as it comes.
+  void sendToPrinter(std::span<const std::uint8_t> bytes);
   void writeOutBlock();
 
   Console& console_;

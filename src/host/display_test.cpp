@@ -72,6 +72,25 @@ TEST(TtyDisplay, SendsOnlyTheChangedCellsAndTheCursor) {
   EXPECT_EQ(link.sends, sends);
 }
 
+TEST(TtyDisplay, CursorMoveAloneIsSent) {
+  // Byte 11 and the cursor bytes 28, 30 and 31 move the cursor without a
+  // change of any cell: the present must still move the terminal's cursor.
+  StringLink link;
+  TtyDisplay display(link);
+  ScreenImage s = blankScreen();
+  put(s, 3, 1, "abc");
+  s.cursorRow = 3;
+  s.cursorColumn = 4;
+  display.present(s);
+  link.take();
+  s.cursorRow = 1;
+  s.cursorColumn = 1;
+  display.present(s);
+  EXPECT_EQ(link.take(), "\x1b[1;1H");
+  display.present(s);
+  EXPECT_EQ(link.take(), "");
+}
+
 TEST(TtyDisplay, WritesARunOfCellsAfterOneCursorMove) {
   StringLink link;
   TtyDisplay display(link);

@@ -4,6 +4,7 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/cp437.h"
 
@@ -107,15 +108,28 @@ void TtyDisplay::release() {
   released_ = true;
 }
 
+bool TtyDisplay::sameAsLast(const ScreenImage& screen) const {
+  // What a present sends depends only on the cells and the cursor's place;
+  // the terminal shows the last screen presented, with its cursor there.
+  return screen.cursorRow == last_.cursorRow && screen.cursorColumn == last_.cursorColumn &&
+         std::memcmp(&screen.cells, &last_.cells, sizeof screen.cells) == 0;
+}
+
 void TtyDisplay::present(const ScreenImage& screen) {
-  if (&screen != &last_) last_ = screen;
   out_.clear();
   if (released_) {
+    if (&screen != &last_) last_ = screen;
     if (bells_ > 0) link_.send(std::string(static_cast<std::size_t>(bells_), '\a'));
     bells_ = 0;
     return;
   }
-  if (link_.takeResize()) {
+  const bool resized = link_.takeResize();
+  // Most presents come with a key poll while the listing goes to the file or
+  // the printer, with the screen as it was last presented: then there is
+  // nothing to send, and no cell needs to be looked at.
+  if (!resized && bells_ == 0 && sameAsLast(screen)) return;
+  if (&screen != &last_) last_ = screen;
+  if (resized) {
     visible_ = fitting(link_.size());
     out_ += "\x1b[H\x1b[2J";
     cursorRow_ = cursorColumn_ = 1;

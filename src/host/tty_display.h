@@ -76,6 +76,8 @@ class TtyDisplay final : public Display {
   }
   static constexpr std::uint16_t unknown = 0x100;  // the terminal's cell is not known
 
+  // The screen is the one presented last: same cells, cursor in the same place.
+  bool sameAsLast(const ScreenImage& screen) const;
   void moveTo(int row, int column);  // 1-based
   void sendCell(int row, int column, std::uint8_t byte);
   void sendRow(int row, const std::array<std::uint8_t, screenColumns>& cells);

@@ -30,45 +30,45 @@ constexpr std::string_view bottomBorder =
   "\xC4\xC4"
 #define KESTRANE_RULE39 KESTRANE_RULE29 "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
 
-constexpr std::string_view nameLine =
+constexpr std::string_view nameTemplate =
     "    \xB3  Name: \\                            \\ \xB3    Record ##### of #####    \xB3";
-constexpr std::string_view aliasLine =
+constexpr std::string_view aliasTemplate =
     "    \xB3 Alias: \\                            \\ \xC3" KESTRANE_RULE29 "\xB4";
-constexpr std::string_view cityLine =
+constexpr std::string_view cityTemplate =
     "    \xB3  City: \\                            \\ \xB3      Locked Out: \\ \\        \xB3";
-constexpr std::string_view pwordLine =
+constexpr std::string_view pwordTemplate =
     "    \xB3 Pword: \\             \\ DOB:  \\      \\ \xB3         Deleted: \\ \\        \xB3";
-constexpr std::string_view phoneLine =
+constexpr std::string_view phoneTemplate =
     "    \xB3 Phone: \\          \\   Security: ##### \xC3" KESTRANE_RULE29 "\xB4";
-constexpr std::string_view expertLine =
+constexpr std::string_view expertTemplate =
     "    \xC3" KESTRANE_RULE39 "\xB4     Expert Mode: \\      \\   \xB3";
-constexpr std::string_view firstCallLine =
+constexpr std::string_view firstCallTemplate =
     "    \xB3      First Call: \\      \\             \xB3     Chat Status: \\        \\ \xB3";
-constexpr std::string_view lastCallLine =
+constexpr std::string_view lastCallTemplate =
     "    \xB3       Last Call: \\            \\       \xB3          Editor: \\  \\       \xB3";
-constexpr std::string_view fileCheckLine =
+constexpr std::string_view fileCheckTemplate =
     "    \xB3 Last File Check: \\      \\             \xB3      Check Msgs: \\ \\        \xB3";
-constexpr std::string_view subscriberLine =
+constexpr std::string_view subscriberTemplate =
     "    \xB3 Subscriber Till: \\      \\             \xB3        Protocol: \\\\         \xB3";
-constexpr std::string_view timeLeftLine =
+constexpr std::string_view timeLeftTemplate =
     "    \xB3 Time Left Today: ##### minutes        \xC3" KESTRANE_RULE29 "\xB4";
-constexpr std::string_view callsTotalLine =
+constexpr std::string_view callsTotalTemplate =
     "    \xB3 Num Calls Total: #####                \xB3 Files U/L Total: ########## \xB3";
-constexpr std::string_view callsTodayLine =
+constexpr std::string_view callsTodayTemplate =
     "    \xB3 Num Calls Today: #####                \xB3     K U/L Total: ########## \xB3";
-constexpr std::string_view filesDlTotalLine =
+constexpr std::string_view filesDlTotalTemplate =
     "    \xC3" KESTRANE_RULE39 "\xB4 Files D/L Total: ########## \xB3";
-constexpr std::string_view logonLine =
+constexpr std::string_view logonTemplate =
     "    \xB3 Vandrel [!] Logon Screen      [!] ZIP \xB3 Files D/L Today: ########## \xB3";
-constexpr std::string_view goodbyeLine =
+constexpr std::string_view goodbyeTemplate =
     "    \xB3         [!] Goodbye Screen    [!] LHA \xB3     K D/L Total: ########## \xB3";
-constexpr std::string_view bulletinsLine =
+constexpr std::string_view bulletinsTemplate =
     "    \xB3         [!] Bulletins         [!] ARJ \xB3     K D/L Today: ########## \xB3";
-constexpr std::string_view newFilesLine =
+constexpr std::string_view newFilesTemplate =
     "    \xB3         [!] New Files         [!] ARC \xB3  Last File Area:      ##### \xB3";
-constexpr std::string_view newsletterLine =
+constexpr std::string_view newsletterTemplate =
     "    \xB3         [!] Newsletter        [!] PAK \xB3  Last Mesg Area:      ##### \xB3";
-constexpr std::string_view netStatusLine =
+constexpr std::string_view netStatusTemplate =
     "    \xB3         [!] Net Status                \xB3 Messages posted: ########## \xB3";
 
 #undef KESTRANE_RULE39
@@ -76,15 +76,46 @@ constexpr std::string_view netStatusLine =
 
 constexpr std::size_t sheetWidth = 75;
 static_assert(topBorder.size() == sheetWidth && bottomBorder.size() == sheetWidth);
-static_assert(nameLine.size() == sheetWidth && aliasLine.size() == sheetWidth && cityLine.size() == sheetWidth);
-static_assert(pwordLine.size() == sheetWidth && phoneLine.size() == sheetWidth && expertLine.size() == sheetWidth);
-static_assert(firstCallLine.size() == sheetWidth && lastCallLine.size() == sheetWidth);
-static_assert(fileCheckLine.size() == sheetWidth && subscriberLine.size() == sheetWidth);
-static_assert(timeLeftLine.size() == sheetWidth && callsTotalLine.size() == sheetWidth);
-static_assert(callsTodayLine.size() == sheetWidth && filesDlTotalLine.size() == sheetWidth);
-static_assert(logonLine.size() == sheetWidth && goodbyeLine.size() == sheetWidth);
-static_assert(bulletinsLine.size() == sheetWidth && newFilesLine.size() == sheetWidth);
-static_assert(newsletterLine.size() == sheetWidth && netStatusLine.size() == sheetWidth);
+static_assert(nameTemplate.size() == sheetWidth && aliasTemplate.size() == sheetWidth && cityTemplate.size() == sheetWidth);
+static_assert(pwordTemplate.size() == sheetWidth && phoneTemplate.size() == sheetWidth && expertTemplate.size() == sheetWidth);
+static_assert(firstCallTemplate.size() == sheetWidth && lastCallTemplate.size() == sheetWidth);
+static_assert(fileCheckTemplate.size() == sheetWidth && subscriberTemplate.size() == sheetWidth);
+static_assert(timeLeftTemplate.size() == sheetWidth && callsTotalTemplate.size() == sheetWidth);
+static_assert(callsTodayTemplate.size() == sheetWidth && filesDlTotalTemplate.size() == sheetWidth);
+static_assert(logonTemplate.size() == sheetWidth && goodbyeTemplate.size() == sheetWidth);
+static_assert(bulletinsTemplate.size() == sheetWidth && newFilesTemplate.size() == sheetWidth);
+static_assert(newsletterTemplate.size() == sheetWidth && netStatusTemplate.size() == sheetWidth);
+
+// The template lines with their slots found, once for the whole run: the
+// sheet of every record walks these slots instead of searching each line's
+// bytes for them again.
+struct SheetLayouts {
+  TemplateLayout nameLine{nameTemplate};
+  TemplateLayout aliasLine{aliasTemplate};
+  TemplateLayout cityLine{cityTemplate};
+  TemplateLayout pwordLine{pwordTemplate};
+  TemplateLayout phoneLine{phoneTemplate};
+  TemplateLayout expertLine{expertTemplate};
+  TemplateLayout firstCallLine{firstCallTemplate};
+  TemplateLayout lastCallLine{lastCallTemplate};
+  TemplateLayout fileCheckLine{fileCheckTemplate};
+  TemplateLayout subscriberLine{subscriberTemplate};
+  TemplateLayout timeLeftLine{timeLeftTemplate};
+  TemplateLayout callsTotalLine{callsTotalTemplate};
+  TemplateLayout callsTodayLine{callsTodayTemplate};
+  TemplateLayout filesDlTotalLine{filesDlTotalTemplate};
+  TemplateLayout logonLine{logonTemplate};
+  TemplateLayout goodbyeLine{goodbyeTemplate};
+  TemplateLayout bulletinsLine{bulletinsTemplate};
+  TemplateLayout newFilesLine{newFilesTemplate};
+  TemplateLayout newsletterLine{newsletterTemplate};
+  TemplateLayout netStatusLine{netStatusTemplate};
+};
+
+const SheetLayouts& sheetLayouts() {
+  static const SheetLayouts layouts;
+  return layouts;
+}
 
 // The password never reaches any output; its slot always shows this mask.
 constexpr std::string_view pwordMask = "***************";
@@ -128,6 +159,7 @@ void writeTwoDigits(char* out, int value) {
 void printRecordSheet(const UserRecord& record, float recordNumber, float userCount, std::string_view title,
                       LineSink& channel, host::Clock& clock) {
   using enum LineMark;
+  const SheetLayouts& layouts = sheetLayouts();
   enterStep(1999);
 
   enterStep(2000);
@@ -191,55 +223,55 @@ void printRecordSheet(const UserRecord& record, float recordNumber, float userCo
 
   enterStep(2190);
   {
-    TemplateFormatter line(channel, nameLine);
+    TemplateFormatter line(channel, layouts.nameLine);
     line.putText(record.name, more);
     line.putNumber(recordNumber, more);
     line.putNumber(userCount, endsLine);
   }
   enterStep(2200);
-  TemplateFormatter(channel, aliasLine).putText(record.alias, endsLine);
+  TemplateFormatter(channel, layouts.aliasLine).putText(record.alias, endsLine);
   enterStep(2210);
   {
-    TemplateFormatter line(channel, cityLine);
+    TemplateFormatter line(channel, layouts.cityLine);
     line.putText(record.city, more);
     line.putText(lockedOutText, endsLine);
   }
   enterStep(2220);
   {
-    TemplateFormatter line(channel, pwordLine);
+    TemplateFormatter line(channel, layouts.pwordLine);
     line.putText(pwordMask, more);
     line.putText(record.dob, more);
     line.putText(deletedText, endsLine);
   }
   enterStep(2230);
   {
-    TemplateFormatter line(channel, phoneLine);
+    TemplateFormatter line(channel, layouts.phoneLine);
     line.putText(record.phone, more);
     line.putNumber(record.security, endsLine);
   }
   enterStep(2240);
-  TemplateFormatter(channel, expertLine).putText(expertModeText, endsLine);
+  TemplateFormatter(channel, layouts.expertLine).putText(expertModeText, endsLine);
   enterStep(2250);
   {
-    TemplateFormatter line(channel, firstCallLine);
+    TemplateFormatter line(channel, layouts.firstCallLine);
     line.putText(record.firstCall, more);
     line.putText(chatStatusText, endsLine);
   }
   enterStep(2260);
   {
-    TemplateFormatter line(channel, lastCallLine);
+    TemplateFormatter line(channel, layouts.lastCallLine);
     line.putText(record.lastCall, more);
     line.putText(editorText, endsLine);
   }
   enterStep(2270);
   {
-    TemplateFormatter line(channel, fileCheckLine);
+    TemplateFormatter line(channel, layouts.fileCheckLine);
     line.putText(record.lastFileCheck, more);
     line.putText(checkMsgsText, endsLine);
   }
   enterStep(2280);
   {
-    TemplateFormatter line(channel, subscriberLine);
+    TemplateFormatter line(channel, layouts.subscriberLine);
     line.putText(record.subscriberTill, more);
     // The protocol letter is made only now, so a bad code fails with the
     // line written up to its slot.
@@ -249,38 +281,38 @@ void printRecordSheet(const UserRecord& record, float recordNumber, float userCo
     line.putText(std::string_view(&protocolLetter, 1), endsLine);
   }
   enterStep(2290);
-  TemplateFormatter(channel, timeLeftLine).putNumber(record.timeLeftToday, endsLine);
+  TemplateFormatter(channel, layouts.timeLeftLine).putNumber(record.timeLeftToday, endsLine);
   enterStep(2300);
   {
-    TemplateFormatter line(channel, callsTotalLine);
+    TemplateFormatter line(channel, layouts.callsTotalLine);
     line.putNumber(record.numCallsTotal, more);
     line.putNumber(record.filesUlTotal, endsLine);
   }
   enterStep(2310);
   {
-    TemplateFormatter line(channel, callsTodayLine);
+    TemplateFormatter line(channel, layouts.callsTodayLine);
     line.putNumber(record.numCallsToday, more);
     line.putNumber(record.kUlTotal, endsLine);
   }
   enterStep(2320);
-  TemplateFormatter(channel, filesDlTotalLine).putNumber(record.filesDlTotal, endsLine);
+  TemplateFormatter(channel, layouts.filesDlTotalLine).putNumber(record.filesDlTotal, endsLine);
   enterStep(2330);
   {
-    TemplateFormatter line(channel, logonLine);
+    TemplateFormatter line(channel, layouts.logonLine);
     line.putText(logonMark, more);
     line.putText(archiverMark[0], more);
     line.putNumber(record.filesDlToday, endsLine);
   }
   enterStep(2340);
   {
-    TemplateFormatter line(channel, goodbyeLine);
+    TemplateFormatter line(channel, layouts.goodbyeLine);
     line.putText(goodbyeMark, more);
     line.putText(archiverMark[1], more);
     line.putNumber(record.kDlTotal, endsLine);
   }
   enterStep(2350);
   {
-    TemplateFormatter line(channel, bulletinsLine);
+    TemplateFormatter line(channel, layouts.bulletinsLine);
     line.putText(bulletinsMark, more);
     line.putText(archiverMark[2], more);
     // Kilobytes: the byte count back as a 32-bit integer, divided with the
@@ -290,21 +322,21 @@ void printRecordSheet(const UserRecord& record, float recordNumber, float userCo
   }
   enterStep(2360);
   {
-    TemplateFormatter line(channel, newFilesLine);
+    TemplateFormatter line(channel, layouts.newFilesLine);
     line.putText(newFilesMark, more);
     line.putText(archiverMark[3], more);
     line.putNumber(record.lastFileArea, endsLine);
   }
   enterStep(2370);
   {
-    TemplateFormatter line(channel, newsletterLine);
+    TemplateFormatter line(channel, layouts.newsletterLine);
     line.putText(newsletterMark, more);
     line.putText(archiverMark[4], more);
     line.putNumber(record.lastMesgArea, endsLine);
   }
   enterStep(2380);
   {
-    TemplateFormatter line(channel, netStatusLine);
+    TemplateFormatter line(channel, layouts.netStatusLine);
     line.putText(netStatusMark, more);
     line.putNumber(record.messagesPosted, endsLine);
   }

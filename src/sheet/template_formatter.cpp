@@ -1,7 +1,6 @@
 #include "sheet/template_formatter.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -16,8 +15,9 @@ constexpr char blanks[64] = {
     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
-// Room for the digits of any finite single-precision value (at most 39).
-constexpr std::size_t digitRoom = 40;
+// Room for a number slot's rendering: blanks for the widest slot, or "%",
+// then a sign and the digits of any finite single-precision value (at most 39).
+constexpr std::size_t renderingRoom = TemplateFormatter::maxNumberWidth + 2 + 39;
 
 // Writes the decimal digits of `magnitude` so that they end at `end`;
 // returns where they begin. Zero is the single digit 0.
@@ -32,44 +32,59 @@ char* digitsOf(Unsigned magnitude, char* end) {
 }
 
 // The index of the first byte from `from` on that can begin a slot ("!",
-// "#" or a backslash), or `length` if there is none. Templates are mostly
-// literal text, so eight bytes are tested at a time.
-std::size_t nextSlotByte(const char* t, std::size_t from, std::size_t length) {
-  std::size_t i = from;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highs = 0x8080808080808080u;
-    // The high bit of each zero byte of v; bits above the first zero byte
-    // may be set spuriously, but the lowest set bit is exact.
-    auto zeroBytes = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
-    for (; i + 8 <= length; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, t + i, 8);
-      // "!" (0x21) and "#" (0x23) differ only in bit 1.
-      const std::uint64_t found = zeroBytes((word | ones * 0x02) ^ (ones * 0x23)) | zeroBytes(word ^ (ones * 0x5C));
-      if (found != 0) return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
-    }
-  }
-  for (; i < length; ++i) {
-    const char c = t[i];
-    if (c == '!' || c == '#' || c == '\\') return i;
-  }
-  return length;
+// "#" or a backslash), or `length` if there is none.
+std::size_t nextSlotByte(std::string_view t, std::size_t from) {
+  const std::size_t found = t.find_first_of("!#\\", from);
+  return found == std::string_view::npos ? t.size() : found;
 }
 
 }  // namespace
 
-TemplateFormatter::TemplateFormatter(LineSink& sink, std::string_view templateText)
-    : sink_(sink), length_(templateText.size()) {
-  if (length_ <= inlineCapacity) {
-    if (length_ != 0) std::memcpy(inlineCopy_, templateText.data(), length_);
-  } else {
-    longCopy_.assign(templateText);
+TemplateLayout::TemplateLayout(std::string_view templateText) : text_(templateText) {
+  const std::string_view t = text_;
+  const std::size_t length = t.size();
+  for (std::size_t i = nextSlotByte(t, 0); i < length; i = nextSlotByte(t, i + 1)) {
+    const char c = t[i];
+    if (c == '!') {
+      slots_.push_back({i, i + 1, SlotKind::text, 1});
+      continue;
+    }
+    if (c == '#') {
+      std::size_t end = i;
+      while (end < length && t[end] == '#') ++end;
+      if (end - i > TemplateFormatter::maxNumberWidth) {
+        // Refused when reached: what lies behind it is never written.
+        slots_.push_back({i, end, SlotKind::tooWide, end - i});
+        return;
+      }
+      slots_.push_back({i, end, SlotKind::number, end - i});
+      i = end - 1;
+      continue;
+    }
+    // A backslash, with blanks and a closing backslash behind it; without
+    // its closing partner it is an ordinary byte.
+    std::size_t end = i + 1;
+    while (end < length && t[end] == ' ') ++end;
+    if (end < length && t[end] == '\\') {
+      slots_.push_back({i, end + 1, SlotKind::text, end - i + 1});
+      i = end;
+    }
   }
+  slots_.push_back({length, length, SlotKind::none, 0});
 }
 
+TemplateFormatter::TemplateFormatter(LineSink& sink, std::string_view templateText)
+    : sink_(sink),
+      ownLayout_(std::in_place, templateText),
+      text_(ownLayout_->text_.data()),
+      firstSlot_(ownLayout_->slots_.data()),
+      nextSlot_(firstSlot_) {}
+
+TemplateFormatter::TemplateFormatter(LineSink& sink, const TemplateLayout& layout)
+    : sink_(sink), text_(layout.text_.data()), firstSlot_(layout.slots_.data()), nextSlot_(firstSlot_) {}
+
 void TemplateFormatter::writeLiteral(std::size_t from, std::size_t to) {
-  if (to > from) sink_.writeText({templateData() + from, to - from});
+  if (to > from) sink_.writeText({text_ + from, to - from});
 }
 
 void TemplateFormatter::writeBlanks(std::size_t count) {
@@ -81,43 +96,13 @@ void TemplateFormatter::writeBlanks(std::size_t count) {
 }
 
 void TemplateFormatter::scanToNextSlot() {
-  const char* t = templateData();
-  const std::size_t start = scanPosition_;
-  for (std::size_t i = nextSlotByte(t, start, length_); i < length_; i = nextSlotByte(t, i + 1, length_)) {
-    const char c = t[i];
-    if (c == '!') {
-      writeLiteral(start, i);
-      pending_ = SlotKind::text;
-      pendingWidth_ = 1;
-      scanPosition_ = i + 1;
-      return;
-    }
-    if (c == '#') {
-      std::size_t end = i;
-      while (end < length_ && t[end] == '#') ++end;
-      writeLiteral(start, i);
-      scanPosition_ = end;
-      if (end - i > maxNumberWidth) raiseError(error::illegalFunctionCall);
-      pending_ = SlotKind::number;
-      pendingWidth_ = end - i;
-      return;
-    }
-    if (c == '\\') {
-      std::size_t end = i + 1;
-      while (end < length_ && t[end] == ' ') ++end;
-      if (end < length_ && t[end] == '\\') {
-        writeLiteral(start, i);
-        pending_ = SlotKind::text;
-        pendingWidth_ = end - i + 1;
-        scanPosition_ = end + 1;
-        return;
-      }
-      // A backslash without its closing partner is an ordinary byte.
-    }
-  }
-  writeLiteral(start, length_);
-  scanPosition_ = length_;
-  pending_ = SlotKind::none;
+  const TemplateLayout::Slot& slot = *nextSlot_;
+  writeLiteral(scanPosition_, slot.start);
+  scanPosition_ = slot.end;
+  if (slot.kind == SlotKind::tooWide) raiseError(error::illegalFunctionCall);
+  if (slot.kind != SlotKind::none) ++nextSlot_;
+  pending_ = slot.kind;
+  pendingWidth_ = slot.width;
 }
 
 void TemplateFormatter::takeSlot(SlotKind kind) {
@@ -125,6 +110,7 @@ void TemplateFormatter::takeSlot(SlotKind kind) {
     // A new pass from the first byte; if it finds no slot the template has
     // none, and the item has nowhere to go.
     scanPosition_ = 0;
+    nextSlot_ = firstSlot_;
     scanToNextSlot();
     if (pending_ == SlotKind::none) raiseError(error::illegalFunctionCall);
   }
@@ -137,23 +123,21 @@ void TemplateFormatter::finishItem(LineMark mark) {
   if (mark == LineMark::endsLine) sink_.writeLineEnd();
 }
 
-void TemplateFormatter::writeNumberSlot(bool negative, const char* digits, std::size_t digitCount) {
-  // Width at most 24, "%", sign and at most 39 digits: all fit.
-  char rendering[maxNumberWidth + 2 + digitRoom];
-  const std::size_t used = digitCount + (negative ? 1 : 0);
-  char* p = rendering;
+void TemplateFormatter::writeNumberSlot(bool negative, char* digits, char* end) {
+  // The digits stand at the end of the rendering's room; the sign and the
+  // blanks go in front of them, so the rendering is never copied.
+  char* first = digits;
+  if (negative) *--first = '-';
+  const auto used = static_cast<std::size_t>(end - first);
   if (used <= pendingWidth_) {
-    std::memset(p, ' ', pendingWidth_ - used);
-    p += pendingWidth_ - used;
+    first -= pendingWidth_ - used;
+    std::memset(first, ' ', pendingWidth_ - used);
   } else {
     // Too wide for the slot: marked with "%" and shown in full, however far
     // it reaches past the slot.
-    *p++ = '%';
+    *--first = '%';
   }
-  if (negative) *p++ = '-';
-  std::memcpy(p, digits, digitCount);
-  p += digitCount;
-  sink_.writeText({rendering, static_cast<std::size_t>(p - rendering)});
+  sink_.writeText({first, static_cast<std::size_t>(end - first)});
 }
 
 void TemplateFormatter::putText(std::string_view text, LineMark mark) {
@@ -172,8 +156,8 @@ void TemplateFormatter::putNumber(float value, LineMark mark) {
   const bool negative = value < 0;
   // Whole values pass unchanged; a fraction is rounded, halves away from zero.
   const float magnitude = std::round(std::fabs(value));
-  char buffer[digitRoom];
-  char* end = buffer + digitRoom;
+  char rendering[renderingRoom];
+  char* end = rendering + renderingRoom;
   char* first;
   if (magnitude < 4294967296.0f) {
     first = digitsOf(static_cast<std::uint32_t>(magnitude), end);
@@ -184,7 +168,7 @@ void TemplateFormatter::putNumber(float value, LineMark mark) {
     __extension__ typedef unsigned __int128 Wide;
     first = digitsOf(static_cast<Wide>(magnitude), end);
   }
-  writeNumberSlot(negative, first, static_cast<std::size_t>(end - first));
+  writeNumberSlot(negative, first, end);
   finishItem(mark);
 }
 
@@ -193,10 +177,10 @@ void TemplateFormatter::putInt32(std::int32_t value, LineMark mark) {
   const bool negative = value < 0;
   const std::uint32_t magnitude =
       negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  char buffer[digitRoom];
-  char* end = buffer + digitRoom;
+  char rendering[renderingRoom];
+  char* end = rendering + renderingRoom;
   char* first = digitsOf(magnitude, end);
-  writeNumberSlot(negative, first, static_cast<std::size_t>(end - first));
+  writeNumberSlot(negative, first, end);
   finishItem(mark);
 }
 

@@ -281,6 +281,40 @@ TEST(TemplateFormatterTest, NumberRunsLongerThan24AreRefusedWhenReached) {
   }
 }
 
+TEST(TemplateFormatterTest, OneLayoutServesEveryLineWrittenFromIt) {
+  // A sheet lays its templates out once and writes every record's lines
+  // from them: each formatter starts at the first slot again, and nothing
+  // one line did carries over to the next.
+  const TemplateLayout layout("ab!cd##ef");
+  {
+    RecordingSink sink;
+    TemplateFormatter line(sink, layout);
+    line.putText("X", LineMark::more);
+    line.putNumber(7, LineMark::more);
+    line.putText("Y", LineMark::endsLine);
+    EXPECT_EQ(sink.bytes, "abXcd 7efabYcd" + crlf);
+  }
+  {
+    RecordingSink sink;
+    TemplateFormatter line(sink, layout);
+    EXPECT_EQ(testkit::requireFailure([&] { line.putNumber(1, LineMark::endsLine); }).code, error::typeMismatch);
+    EXPECT_EQ(sink.bytes, "ab");
+  }
+  {
+    RecordingSink sink;
+    TemplateFormatter line(sink, layout);
+    line.putText("Z", LineMark::endsLine);
+    EXPECT_EQ(sink.bytes, "abZcd" + crlf);
+  }
+  const TemplateLayout tooWide("!-" + std::string(25, '#') + ">");
+  for (int pass = 0; pass < 2; ++pass) {
+    RecordingSink sink;
+    TemplateFormatter line(sink, tooWide);
+    EXPECT_EQ(testkit::requireFailure([&] { line.putText("A", LineMark::endsLine); }).code, error::illegalFunctionCall);
+    EXPECT_EQ(sink.bytes, "A-");
+  }
+}
+
 TEST(TemplateFormatterTest, NumbersWithoutDigitsRaiseOverflow) {
   for (float value : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
                       std::numeric_limits<float>::quiet_NaN()}) {

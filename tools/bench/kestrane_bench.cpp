@@ -1,0 +1,440 @@
+// kestrane-bench: how fast KESTRANE lists a large board to KESTRANE.TXT, how
+// much memory the listing takes, and how much processor time the program
+// uses while it waits for a key.
+//
+//   kestrane-bench [--users N] [--small N] [--repeat N] [--wait SECONDS]
+//                  [--program PATH] WORKDIR
+//
+// In WORKDIR it writes two boards with the board tool (N users, 200,000 by
+// default, and a small one of 1,000) and lists each to KESTRANE.TXT with
+// standard input redirected from a file: "f" at the prompt, then one
+// non-Esc byte for every key poll (one before each record, one after its
+// form-feed line). Each listing of the large board is timed against dd
+// writing the same number of bytes in 512-byte blocks from /dev/zero into the
+// same directory; the runs alternate, each starts with its output file gone
+// and nothing dirty in the page cache, and the best and the median of the
+// repeats are shown. The peak resident memory comes from wait4 for each
+// listing. Last, the program is left waiting on a pseudo-terminal (at the
+// prompt and at the page wait of a screen listing) and on an empty pipe,
+// and its utime+stime are read from /proc/PID/stat.
+//
+// Exit status 0 when every target is met, 1 when one is missed, 2 when the
+// benchmark itself could not run.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifndef KESTRANE_BINARY
+#error "KESTRANE_BINARY must name the program to measure"
+#endif
+#ifndef KESTRANE_BOARD_BINARY
+#error "KESTRANE_BOARD_BINARY must name the board tool"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  long users = 200'000;
+  long smallUsers = 1'000;
+  int repeat = 5;
+  double waitSeconds = 3.0;
+  std::string program = KESTRANE_BINARY;  // the build's own, unless another is named
+  std::string workDir;
+};
+
+// The program measured (set from the options before anything runs).
+std::string program = KESTRANE_BINARY;
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
+
+std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// A finished child: its wall time, its resource use and how it ended.
+struct Run {
+  double seconds = 0;
+  rusage usage{};
+  int status = 0;
+};
+
+double cpuSeconds(const rusage& usage) {
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Starts argv[0] with `prepare` run in the child first (redirections, working
+// directory). Returns the child's process id.
+pid_t start(const std::vector<std::string>& argv, const std::function<void()>& prepare) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) fail(errnoText("fork"));
+  if (pid == 0) {
+    prepare();
+    execvp(args[0], args.data());
+    std::fprintf(stderr, "kestrane-bench: cannot start %s: %s\n", args[0], std::strerror(errno));
+    _exit(127);
+  }
+  return pid;
+}
+
+Run finish(pid_t pid, Clock::time_point started) {
+  Run run;
+  while (wait4(pid, &run.status, 0, &run.usage) < 0) {
+    if (errno != EINTR) fail(errnoText("wait4"));
+  }
+  run.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  return run;
+}
+
+// Runs a child to its end, timed from before the fork to after the wait.
+Run runTimed(const std::vector<std::string>& argv, const std::function<void()>& prepare) {
+  const Clock::time_point started = Clock::now();
+  return finish(start(argv, prepare), started);
+}
+
+bool exitedCleanly(const Run& run) { return WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0; }
+
+// For the child: `path` opened as descriptor `fd`.
+void redirect(int fd, const char* path, int flags) {
+  const int opened = open(path, flags, 0666);
+  if (opened < 0 || dup2(opened, fd) < 0) _exit(126);
+  close(opened);
+}
+
+std::uint64_t fileSize(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) fail(errnoText("stat " + path));
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+void removeFile(const std::string& path) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) fail(errnoText("unlink " + path));
+}
+
+// A board of `users` users in its own directory, with the keys that list it
+// to the file: "f", then a byte for each of the 2 polls of every record and
+// a few to spare.
+struct Board {
+  std::string dir;
+  std::string keys;
+  long users;
+};
+
+Board makeBoard(const std::string& workDir, long users) {
+  Board board{workDir + "/board-" + std::to_string(users), workDir + "/keys-" + std::to_string(users), users};
+  Run made = runTimed({KESTRANE_BOARD_BINARY, "generate", board.dir, std::to_string(users)}, [] {});
+  if (!exitedCleanly(made)) fail("the board tool could not write " + board.dir);
+  std::ofstream keys(board.keys, std::ios::binary | std::ios::trunc);
+  keys << 'f' << std::string(static_cast<std::size_t>(2 * users + 16), 'y');
+  if (!keys.flush()) fail("cannot write " + board.keys);
+  return board;
+}
+
+// One listing of the board to KESTRANE.TXT, starting with no KESTRANE.TXT
+// and nothing waiting to be written back to the disk.
+Run listToFile(const Board& board) {
+  removeFile(board.dir + "/KESTRANE.TXT");
+  sync();
+  Run run = runTimed({program}, [&] {
+    if (chdir(board.dir.c_str()) != 0) _exit(126);
+    redirect(STDIN_FILENO, board.keys.c_str(), O_RDONLY);
+    redirect(STDOUT_FILENO, "/dev/null", O_WRONLY);
+  });
+  if (!exitedCleanly(run)) fail("the listing of " + board.dir + " did not end with status 0");
+  return run;
+}
+
+// dd writing `bytes` (rounded up to whole blocks) in 512-byte blocks into the
+// board's directory, under the same conditions as the listing.
+Run ddToFile(const Board& board, std::uint64_t bytes) {
+  const std::string out = board.dir + "/dd.out";
+  removeFile(out);
+  sync();
+  const std::uint64_t blocks = (bytes + 511) / 512;
+  Run run = runTimed({"dd", "if=/dev/zero", "of=" + out, "bs=512", "count=" + std::to_string(blocks), "status=none"},
+                     [] {});
+  if (!exitedCleanly(run)) fail("dd did not end with status 0");
+  if (fileSize(out) != blocks * 512) fail("dd wrote " + std::to_string(fileSize(out)) + " bytes");
+  return run;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// utime + stime of a running process, in clock ticks (/proc/PID/stat fields
+// 14 and 15), and its state letter (field 3).
+struct ProcessTimes {
+  long ticks = -1;
+  char state = '?';
+};
+
+ProcessTimes processTimes(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The command name (field 2) is in parentheses and may hold blanks.
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return {};
+  std::istringstream fields(text.substr(close + 1));
+  ProcessTimes times;
+  std::string field;
+  fields >> times.state;
+  for (int n = 4; n <= 13; ++n) fields >> field;
+  long utime = 0, stime = 0;
+  if (!(fields >> utime >> stime)) return {};
+  times.ticks = utime + stime;
+  return times;
+}
+
+// Reads and drops whatever the child shows on the terminal for `seconds`.
+void drain(int master, double seconds) {
+  const Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(seconds));
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) return;
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left)) > 0) {
+      char buffer[4096];
+      if (read(master, buffer, sizeof buffer) <= 0) {
+        // The child is gone (or the terminal failed): nothing more to read.
+        usleep(static_cast<useconds_t>(left) * 1000);
+        return;
+      }
+    }
+  }
+}
+
+void send(int fd, std::string_view bytes) {
+  if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) fail(errnoText("write"));
+}
+
+struct Wait {
+  std::string what;
+  long ticks;         // utime+stime gained while waiting, in clock ticks
+  char state;         // the state /proc showed at the end of the wait
+  double runCpu = 0;  // the whole run's processor time, from wait4
+};
+
+// The program started on a fresh pseudo-terminal of 25x80 in the board's
+// directory; `keys` are typed first (after it had time to start), then it is
+// left waiting for `seconds`, then Esc ends it.
+Wait waitOnTerminal(const Board& board, const std::string& what, std::string_view keys, double seconds) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) fail(errnoText("posix_openpt"));
+  const std::string slave = ptsname(master);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  const Clock::time_point started = Clock::now();
+  const pid_t pid = start({program}, [&] {
+    close(master);
+    setsid();
+    // The first terminal a session leader opens becomes its controlling one.
+    const int fd = open(slave.c_str(), O_RDWR);
+    if (fd < 0) _exit(126);
+    ioctl(fd, TIOCSWINSZ, &size);
+    for (int target : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(fd, target);
+    if (fd > STDERR_FILENO) close(fd);
+    if (chdir(board.dir.c_str()) != 0) _exit(126);
+  });
+  drain(master, 0.5);
+  if (!keys.empty()) {
+    send(master, keys);
+    drain(master, 0.5);
+  }
+  const ProcessTimes before = processTimes(pid);
+  drain(master, seconds);
+  const ProcessTimes after = processTimes(pid);
+  send(master, "\x1b");
+  drain(master, 0.2);
+  Run run = finish(pid, started);
+  close(master);
+  if (!exitedCleanly(run)) fail("the program waiting " + what + " did not end with status 0");
+  if (before.ticks < 0 || after.ticks < 0) fail("cannot read /proc/" + std::to_string(pid) + "/stat");
+  return {what, after.ticks - before.ticks, after.state, cpuSeconds(run.usage)};
+}
+
+// The program at the prompt with standard input a pipe that stays open and
+// empty for `seconds`; closing it then ends the run.
+Wait waitOnPipe(const Board& board, double seconds) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) fail(errnoText("pipe"));
+  const Clock::time_point started = Clock::now();
+  const pid_t pid = start({program}, [&] {
+    dup2(pipeFds[0], STDIN_FILENO);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    redirect(STDOUT_FILENO, "/dev/null", O_WRONLY);
+    if (chdir(board.dir.c_str()) != 0) _exit(126);
+  });
+  close(pipeFds[0]);
+  usleep(500'000);
+  const ProcessTimes before = processTimes(pid);
+  usleep(static_cast<useconds_t>(seconds * 1e6));
+  const ProcessTimes after = processTimes(pid);
+  close(pipeFds[1]);
+  Run run = finish(pid, started);
+  if (!exitedCleanly(run)) fail("the program waiting on a pipe did not end with status 0");
+  if (before.ticks < 0 || after.ticks < 0) fail("cannot read /proc/" + std::to_string(pid) + "/stat");
+  return {"at the prompt, input from an empty pipe", after.ticks - before.ticks, after.state, cpuSeconds(run.usage)};
+}
+
+long numberArgument(std::string_view text, std::string_view option) {
+  long value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value <= 0) {
+    fail("bad value for " + std::string(option) + ": " + std::string(text));
+  }
+  return value;
+}
+
+constexpr const char* usage =
+    "usage: kestrane-bench [--users N] [--small N] [--repeat N] [--wait SECONDS] [--program PATH] WORKDIR";
+
+Options parseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--users" && hasValue) {
+      options.users = numberArgument(argv[++i], arg);
+    } else if (arg == "--small" && hasValue) {
+      options.smallUsers = numberArgument(argv[++i], arg);
+    } else if (arg == "--repeat" && hasValue) {
+      options.repeat = static_cast<int>(numberArgument(argv[++i], arg));
+    } else if (arg == "--program" && hasValue) {
+      options.program = argv[++i];
+    } else if (arg == "--wait" && hasValue) {
+      options.waitSeconds = static_cast<double>(numberArgument(argv[++i], arg));
+    } else if (options.workDir.empty() && !arg.starts_with("--")) {
+      options.workDir = arg;
+    } else {
+      fail(usage);
+    }
+  }
+  if (options.workDir.empty()) {
+    fail(usage);
+  }
+  return options;
+}
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
+// The absolute form of an existing path: the children start in other directories.
+std::string absolutePath(const std::string& path) {
+  char* absolute = realpath(path.c_str(), nullptr);
+  if (absolute == nullptr) fail(errnoText("realpath " + path));
+  std::string result = absolute;
+  std::free(absolute);
+  return result;
+}
+
+int benchmark(const Options& options) {
+  program = absolutePath(options.program);
+  if (mkdir(options.workDir.c_str(), 0777) != 0 && errno != EEXIST) fail(errnoText("mkdir " + options.workDir));
+  const std::string workDir = absolutePath(options.workDir);
+  const Board large = makeBoard(workDir, options.users);
+  const Board small = makeBoard(workDir, options.smallUsers);
+
+  // The listing and dd take turns, so that both meet the machine in the same
+  // state; each is judged by its best run.
+  std::vector<double> listSeconds, ddSeconds;
+  Run bestListing;
+  long largePeakKb = 0;
+  std::uint64_t bytes = 0;
+  for (int i = 0; i < options.repeat; ++i) {
+    const Run listing = listToFile(large);
+    const std::uint64_t written = fileSize(large.dir + "/KESTRANE.TXT");
+    if (i > 0 && written != bytes) fail("the listings wrote different numbers of bytes");
+    bytes = written;
+    const Run dd = ddToFile(large, bytes);
+    if (i == 0 || listing.seconds < bestListing.seconds) bestListing = listing;
+    listSeconds.push_back(listing.seconds);
+    ddSeconds.push_back(dd.seconds);
+    largePeakKb = std::max(largePeakKb, listing.usage.ru_maxrss);
+  }
+  removeFile(large.dir + "/dd.out");
+  removeFile(large.dir + "/KESTRANE.TXT");
+
+  long smallPeakKb = 0;
+  for (int i = 0; i < options.repeat; ++i) smallPeakKb = std::max(smallPeakKb, listToFile(small).usage.ru_maxrss);
+
+  const double bestList = bestListing.seconds;
+  const double listCpu = cpuSeconds(bestListing.usage);
+  const double bestDd = *std::min_element(ddSeconds.begin(), ddSeconds.end());
+  const double ratio = bestList / bestDd;
+  const double medianRatio = median(listSeconds) / median(ddSeconds);
+  const double megabytes = static_cast<double>(bytes) / 1e6;
+
+  std::printf("KESTRANE listing %ld users to KESTRANE.TXT (%llu bytes), best of %d runs:\n", options.users,
+              static_cast<unsigned long long>(bytes), options.repeat);
+  std::printf("  listing         %8.3f s  %10.0f records/s  %7.1f MB/s  (%.3f s of processor time)\n", bestList,
+              static_cast<double>(options.users) / bestList, megabytes / bestList, listCpu);
+  std::printf("  dd bs=512       %8.3f s  %10s            %7.1f MB/s  (%llu blocks from /dev/zero)\n", bestDd, "",
+              megabytes / bestDd, static_cast<unsigned long long>((bytes + 511) / 512));
+  const bool speedMet = ratio <= 1.5;
+  std::printf("  ratio to dd     %8.2f    (median of %d: %.3f s / %.3f s = %.2f)  target at most 1.5: %s\n", ratio,
+              options.repeat, median(listSeconds), median(ddSeconds), medianRatio, verdict(speedMet));
+
+  const double growth = static_cast<double>(largePeakKb - smallPeakKb) / static_cast<double>(smallPeakKb);
+  const bool memoryMet = largePeakKb < 8 * 1024 && smallPeakKb < 8 * 1024 && std::abs(growth) <= 0.10;
+  std::printf("Peak resident memory of the listing (ru_maxrss):\n");
+  std::printf("  %7ld users   %6ld KB\n", options.smallUsers, smallPeakKb);
+  std::printf("  %7ld users   %6ld KB  (%+.1f%%)  target under 8 MB and within 10%%: %s\n", options.users,
+              largePeakKb, growth * 100, verdict(memoryMet));
+
+  std::printf("Processor time while waiting %.0f s (utime+stime from /proc/PID/stat, %ld ticks a second):\n",
+              options.waitSeconds, sysconf(_SC_CLK_TCK));
+  std::fflush(stdout);  // the waits take a while
+  std::vector<Wait> waits;
+  waits.push_back(waitOnTerminal(small, "at the prompt, on a terminal", "", options.waitSeconds));
+  waits.push_back(waitOnTerminal(small, "at a page of the screen listing, on a terminal", "s", options.waitSeconds));
+  waits.push_back(waitOnPipe(small, options.waitSeconds));
+  bool waitMet = true;
+  for (const Wait& w : waits) {
+    std::printf("  %-48s %3ld ticks  (state %c; whole run %.1f ms)\n", w.what.c_str(), w.ticks, w.state,
+                w.runCpu * 1000);
+    waitMet = waitMet && w.ticks == 0;
+  }
+  std::printf("  target no processor time while waiting: %s\n", verdict(waitMet));
+  return speedMet && memoryMet && waitMet ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return benchmark(parseOptions(argc, argv));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kestrane-bench: %s\n", e.what());
+    return 2;
+  }
+}

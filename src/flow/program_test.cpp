@@ -90,12 +90,18 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailure{"MCONF.DAT", Op::openReadWrite, FileFault::denied, false, "Error 75 in line 90 ."},
         OpenFailure{"MCONF.DAT", Op::create, FileFault::tooManyFiles, true, "Error 67 in line 90 ."},
         OpenFailure{"USERS.DAT", Op::openReadWrite, FileFault::locked, false, "Error 70 in line 1000 ."},
+        OpenFailure{"MCONF.DAT", Op::openReadWrite, FileFault::locked, false, "Error 70 in line 90 ."},
+        OpenFailure{"USERS.DAT", Op::openReadWrite, FileFault::denied, false, "Error 75 in line 1000 ."},
         OpenFailure{"USERS.DAT", Op::create, FileFault::full, true, "Error 67 in line 1000 ."},
+        OpenFailure{"USERS.DAT", Op::create, FileFault::denied, true, "Error 75 in line 1000 ."},
+        OpenFailure{"USERS.SUP", Op::openReadWrite, FileFault::locked, false, "Error 70 in line 1030 ."},
         OpenFailure{"USERS.SUP", Op::openReadWrite, FileFault::denied, false, "Error 75 in line 1030 ."},
         OpenFailure{"USERS.SUP", Op::create, FileFault::full, true, "Error 67 in line 1030 ."},
         OpenFailure{"KESTRANE.TXT", Op::openWriteOnly, FileFault::denied, false, "Error 75 in line 1050 ."},
         OpenFailure{"KESTRANE.TXT", Op::openWriteOnly, FileFault::locked, false, "Error 70 in line 1050 ."},
         OpenFailure{"KESTRANE.TXT", Op::openWriteOnly, FileFault::readOnly, false, "Error 70 in line 1050 ."},
+        OpenFailure{"KESTRANE.TXT", Op::openWriteOnly, FileFault::isDirectory, false, "Error 75 in line 1050 ."},
+        OpenFailure{"KESTRANE.TXT", Op::openWriteOnly, FileFault::tooManyFiles, false, "Error 67 in line 1050 ."},
         OpenFailure{"KESTRANE.TXT", Op::create, FileFault::full, true, "Error 67 in line 1050 ."},
         OpenFailure{"KESTRANE.TXT", Op::create, FileFault::notReady, true, "Error 71 in line 1050 ."}));
 

@@ -7,8 +7,9 @@
 PREFIX ?= /usr/local
 DESTDIR ?=
 # dpkg-shlibdeps (dpkg-dev) fills in the package's dependencies, for
-# `make package` and for the package test of `make test`.
-PACKAGE_PACKAGES := dpkg-dev
+# `make package` and for the package test of `make test`; CPack finds the
+# programs to look at with file(1).
+PACKAGE_PACKAGES := dpkg-dev file
 TEST_PACKAGES += $(PACKAGE_PACKAGES)
 
 .PHONY: install uninstall package packages-package

@@ -242,7 +242,8 @@ bool waitUntil(Predicate done) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(const std::string& workingDirectory, const std::vector<std::string>& environment) {
+TerminalSession::TerminalSession(const std::string& workingDirectory, const std::vector<std::string>& environment,
+                                 const std::string& setUp) {
   static int sessions = 0;
   socket_ = "kestrane-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
   configFile_ = state_ / "tmux.conf";
@@ -255,7 +256,8 @@ TerminalSession::TerminalSession(const std::string& workingDirectory, const std:
   for (const auto& e : environment) run += " " + shellQuote(e);
   run += " " + shellQuote(KESTRANE_BINARY);
   const std::string script = "stty -g > " + state + "/stty.before; sh -c " +
-                             shellQuote("echo $$ > " + state + "/pid; " + run) + "; echo $? > " + state +
+                             shellQuote("echo $$ > " + state + "/pid; " + setUp + (setUp.empty() ? "" : "; ") + run) +
+                             "; echo $? > " + state +
                              "/status.part; stty -g > " + state + "/stty.after; mv " + state + "/status.part " +
                              state + "/status; exec sleep 600";
   tmux("new-session -d -x 80 -y 25 -c " + shellQuote(workingDirectory) + " " + shellQuote(script));

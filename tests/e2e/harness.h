@@ -79,7 +79,10 @@ class RunningProgram {
 // as the program left it.
 class TerminalSession {
  public:
-  explicit TerminalSession(const std::string& workingDirectory, const std::vector<std::string>& environment = {});
+  // `setUp` is a shell command run just before the program starts, in its
+  // process (a ulimit, say).
+  explicit TerminalSession(const std::string& workingDirectory, const std::vector<std::string>& environment = {},
+                           const std::string& setUp = {});
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;

@@ -88,5 +88,26 @@ TEST_F(ScreenListingTest, PrinterChosenAndNoSpoolerGivesPrinterError) {
   EXPECT_EQ(rows[13], "Printer error.");
 }
 
+TEST_F(ScreenListingTest, AFullDiskMetOnlyByTheTrapsCloseAsksForAKey) {
+  UserFields bad = alice();
+  bad.protocol = -1;
+  writeBoard(dir.path(), Board{{bad}});
+  // A file-size limit of one 512-byte block: the trap cannot write out the
+  // rest of the sheet held when the protocol is rejected.
+  TerminalSession term(dir.path(), {}, "ulimit -f 1");
+  term.waitForText("[Esc]?");
+  term.sendText("f");
+  auto rows = term.waitForText("Hit any key");
+  EXPECT_EQ(rows[12], " Output to [S]creen, [P]rinter, [F]ile or [Esc]? f");
+  EXPECT_EQ(rows[13], "Error 5 in line 2280 .");
+  EXPECT_EQ(rows[15], "Disk full in line 4030 of module KESTRAN  at address 0005:08E8");
+  EXPECT_EQ(rows[17], "Hit any key to return to system");
+  EXPECT_TRUE(term.running()) << "it waits for a key";
+  term.sendText("q");
+  EXPECT_EQ(term.waitForExit(), 0);
+  EXPECT_TRUE(term.terminalRestored());
+  EXPECT_EQ(readFile(dir / "KESTRANE.TXT"), aliceSheetInFile(1).substr(0, 512));
+}
+
 }  // namespace
 }  // namespace kestrane::e2e

@@ -183,6 +183,17 @@ TEST_F(FileListingTest, FullDiskMetOnlyByTheTrapsCloseIsASecondFailure) {
   EXPECT_EQ(listing(), aliceSheetInFile(1).substr(0, 512));
 }
 
+TEST_F(FileListingTest, ScreenWithRedirectedInputEndsAtThePageWaitWhenTheInputEnds) {
+  writeThreeUsers();
+  // "s" answers the prompt, "x" the poll before the first sheet; the page
+  // wait after it meets the end of the input.
+  RunResult result = run("sx");
+  std::string sheet = "\f" + sheetHeading() + "\n";
+  for (const auto& line : aliceBoxLines()) sheet += line + "\n";
+  EXPECT_TRUE(result.output.ends_with("[Esc]? s" + sheet)) << result.output;
+  EXPECT_FALSE(fileExists(dir / "KESTRANE.TXT"));
+}
+
 class FailureMessageTest : public FileListingTest {};
 
 TEST_F(FailureMessageTest, NoFileAreasAndNoConferences) {

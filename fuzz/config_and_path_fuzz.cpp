@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/failure.h"
 #include "boarddata/data_directory.h"
 #include "boarddata/full_form.h"
-#include "flow/failure.h"
 
 namespace {
 

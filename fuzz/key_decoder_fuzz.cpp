@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/key_decoder.h"
+#include "host/posix/key_decoder.h"
 
 namespace {
 

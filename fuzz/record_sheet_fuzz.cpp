@@ -27,9 +27,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/failure.h"
+#include "base/program_title.h"
 #include "boarddata/user_record.h"
 #include "console/line_sink.h"
-#include "flow/failure.h"
 #include "host/clock.h"
 #include "sheet/record_sheet.h"
 

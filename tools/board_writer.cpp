@@ -14,23 +14,22 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "boarddata/record_encoder.h"
+#include "boardkit/board_writing.h"
 
 namespace {
 
 using kestrane::UserFields;
+using kestrane::boardkit::writeBoard;
 namespace fs = std::filesystem;
 
-constexpr int fileAreas = 6;
-constexpr int conferences = 4;
-constexpr std::size_t supplementLength = 10 * conferences + 2 * fileAreas;
+// The board both commands write: QUORVO with 6 file areas and 4 conferences.
+const kestrane::boardkit::BoardLayout layout{"QUORVO", 6, 4, -1};
 
 UserFields user(std::string name, std::string alias, std::string city, std::string phone, std::string dob,
                 std::string firstCall, std::string lastCall, std::int16_t security, std::int16_t calls) {
@@ -297,70 +296,6 @@ class UserGenerator {
   std::mt19937 random_{19961220u};
 };
 
-void writeBytes(std::ofstream& out, const void* data, std::size_t size) {
-  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
-std::ofstream openOut(const fs::path& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-  return out;
-}
-
-void finish(std::ofstream& out, const fs::path& path) {
-  out.flush();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-void writeZeros(const fs::path& path, std::size_t size) {
-  std::ofstream out = openOut(path);
-  std::vector<char> zeros(size, 0);
-  writeBytes(out, zeros.data(), zeros.size());
-  finish(out, path);
-}
-
-// Writes the configuration, the area and conference files, and the users
-// that `nextUser` yields for 1 to count, in blocks.
-template <typename NextUser>
-void writeBoard(const fs::path& dir, std::uint32_t count, NextUser nextUser) {
-  fs::path work = dir / "QUORVO" / "MWORK";
-  fs::create_directories(work);
-  {
-    fs::path cfg = dir / "KESTRANE.CFG";
-    std::ofstream out = openOut(cfg);
-    out << "QUORVO\r\n";
-    finish(out, cfg);
-  }
-  writeZeros(work / "FAREA.DAT", 1280 * fileAreas);
-  writeZeros(work / "MCONF.DAT", 256 * conferences);
-
-  fs::path usersPath = work / "USERS.DAT";
-  fs::path supplementPath = work / "USERS.SUP";
-  std::ofstream users = openOut(usersPath);
-  std::ofstream supplement = openOut(supplementPath);
-  constexpr std::uint32_t block = 4096;
-  std::vector<std::uint8_t> userBytes;
-  std::vector<std::uint8_t> supplementBytes;
-  userBytes.reserve(256 * block);
-  supplementBytes.reserve(supplementLength * block);
-  for (std::uint32_t n = 1; n <= count; ++n) {
-    auto record = kestrane::encodeUserRecord(nextUser(n));
-    userBytes.insert(userBytes.end(), record.begin(), record.end());
-    // Per conference the last message read, per file area a small counter.
-    for (std::size_t i = 0; i < supplementLength; ++i) {
-      supplementBytes.push_back(static_cast<std::uint8_t>((n + i) & 0x0F));
-    }
-    if (n % block == 0 || n == count) {
-      writeBytes(users, userBytes.data(), userBytes.size());
-      writeBytes(supplement, supplementBytes.data(), supplementBytes.size());
-      userBytes.clear();
-      supplementBytes.clear();
-    }
-  }
-  finish(users, usersPath);
-  finish(supplement, supplementPath);
-}
-
 int usage() {
   std::fputs("usage: kestrane-board demo DIR\n       kestrane-board generate DIR N\n", stderr);
   return 2;
@@ -373,7 +308,7 @@ int main(int argc, char** argv) {
   try {
     if (args.size() == 2 && args[0] == "demo") {
       std::vector<UserFields> users = demoUsers();
-      writeBoard(fs::path(args[1]), static_cast<std::uint32_t>(users.size()),
+      writeBoard(fs::path(args[1]), layout, static_cast<std::uint32_t>(users.size()),
                  [&](std::uint32_t n) { return users[n - 1]; });
       return 0;
     }
@@ -382,7 +317,7 @@ int main(int argc, char** argv) {
       auto [end, ec] = std::from_chars(args[2].data(), args[2].data() + args[2].size(), count);
       if (ec != std::errc() || end != args[2].data() + args[2].size()) return usage();
       UserGenerator generator;
-      writeBoard(fs::path(args[1]), count, [&](std::uint32_t n) { return generator.next(n); });
+      writeBoard(fs::path(args[1]), layout, count, [&](std::uint32_t n) { return generator.next(n); });
       return 0;
     }
     return usage();

@@ -4,9 +4,9 @@
 #include <limits>
 #include <new>
 
+#include "base/failure.h"
 #include "boarddata/full_form.h"
 #include "boarddata/host_path.h"
-#include "flow/failure.h"
 
 namespace kestrane {
 

@@ -3,11 +3,11 @@
 #include <array>
 #include <vector>
 
+#include "base/failure.h"
+#include "base/single_precision.h"
 #include "boarddata/board_file.h"
 #include "boarddata/full_form.h"
 #include "boarddata/host_path.h"
-#include "boarddata/single_precision.h"
-#include "flow/failure.h"
 
 namespace kestrane {
 

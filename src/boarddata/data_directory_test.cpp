@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "flow/failure.h"
+#include "base/failure.h"
 #include "testkit/failure_capture.h"
 #include "testkit/fake_file_system.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "flow/failure.h"
+#include "base/failure.h"
 
 namespace kestrane {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "boarddata/single_precision.h"
+#include "base/single_precision.h"
 #include "boarddata/user_record.h"
 
 namespace kestrane {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "boarddata/record_encoder.h"
+#include "base/failure.h"
 #include "boarddata/user_record.h"
-#include "flow/failure.h"
+#include "boardkit/record_encoder.h"
 #include "testkit/failure_capture.h"
 #include "testkit/fake_file_system.h"
 

@@ -1,7 +1,7 @@
 #include "boarddata/user_record.h"
 
-#include "boarddata/single_precision.h"
-#include "flow/failure.h"
+#include "base/failure.h"
+#include "base/single_precision.h"
 
 namespace kestrane {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "flow/failure.h"
+#include "base/failure.h"
 
 namespace kestrane {
 namespace {

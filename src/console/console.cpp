@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "flow/failure.h"
+#include "base/failure.h"
 
 namespace kestrane {
 

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "flow/failure.h"
+#include "base/failure.h"
 #include "testkit/fakes.h"
 
 namespace kestrane {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/failure.h"
 #include "boarddata/full_form.h"
 #include "boarddata/host_path.h"
-#include "flow/failure.h"
 
 namespace kestrane {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "flow/failure.h"
-#include "testkit/fake_file_system.h"
+#include "base/failure.h"
 #include "testkit/failure_capture.h"
+#include "testkit/fake_file_system.h"
 #include "testkit/fakes.h"
 
 namespace kestrane {

@@ -2,7 +2,7 @@
 // The error trap (steps 4000 to 4030): one message on the screen for any
 // failure, then every open file closed.
 
-#include "flow/failure.h"
+#include "base/failure.h"
 #include "flow/run_state.h"
 
 namespace kestrane {

@@ -1,8 +1,9 @@
 #include "flow/program.h"
 
+#include "base/failure.h"
+#include "base/program_title.h"
 #include "console/console.h"
 #include "flow/error_trap.h"
-#include "flow/failure.h"
 #include "flow/record_loop.h"
 #include "flow/run_state.h"
 #include "flow/startup.h"

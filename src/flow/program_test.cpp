@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "boarddata/record_encoder.h"
+#include "boardkit/record_encoder.h"
 #include "testkit/fake_file_system.h"
 #include "testkit/fakes.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "boarddata/single_precision.h"
+#include "base/failure.h"
+#include "base/single_precision.h"
 #include "boarddata/user_files.h"
 #include "boarddata/user_record.h"
-#include "flow/failure.h"
 #include "flow/startup.h"
 #include "sheet/record_sheet.h"
 

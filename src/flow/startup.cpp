@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "base/failure.h"
 #include "console/plain_print.h"
-#include "flow/failure.h"
 
 namespace kestrane {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "boarddata/single_precision.h"
+#include "base/failure.h"
+#include "base/single_precision.h"
 #include "console/plain_print.h"
-#include "flow/failure.h"
 #include "sheet/template_formatter.h"
 
 namespace kestrane {

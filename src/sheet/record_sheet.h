@@ -9,8 +9,6 @@
 
 namespace kestrane {
 
-inline constexpr std::string_view programTitle = "KESTRANE v1.2";
-
 // Steps 2000 to 2390: prepares the code texts and marks, then writes the 23
 // lines. Raises with the label of the failing step.
 void printRecordSheet(const UserRecord& record, float recordNumber, float userCount, std::string_view title,

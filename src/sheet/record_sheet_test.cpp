@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/failure.h"
+#include "base/failure.h"
+#include "base/program_title.h"
 #include "testkit/failure_capture.h"
 #include "testkit/fakes.h"
 

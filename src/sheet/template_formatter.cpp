@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "flow/failure.h"
+#include "base/failure.h"
 
 namespace kestrane {
 

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "flow/failure.h"
+#include "base/failure.h"
 #include "testkit/failure_capture.h"
 #include "testkit/fakes.h"
 

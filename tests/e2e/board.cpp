@@ -4,26 +4,14 @@
 #include <map>
 #include <stdexcept>
 
-#include "e2e/harness.h"
+#include "boardkit/board_writing.h"
 
 namespace kestrane::e2e {
 
 void writeBoard(const std::string& directory, const Board& board) {
-  makeDirectories(directory + "/BOARD/MWORK");
-  writeFile(directory + "/KESTRANE.CFG", "BOARD\r\n");
-  const std::string mwork = directory + "/BOARD/MWORK/";
-  writeFile(mwork + "FAREA.DAT", std::string(static_cast<std::size_t>(board.fileAreas) * 1280, 'A'));
-  writeFile(mwork + "MCONF.DAT", std::string(static_cast<std::size_t>(board.conferences) * 256, 'C'));
-  std::string users;
-  for (const auto& user : board.users) {
-    auto record = encodeUserRecord(user);
-    users.append(reinterpret_cast<const char*>(record.data()), record.size());
-  }
-  writeFile(mwork + "USERS.DAT", users);
-  const std::size_t supplementLength = static_cast<std::size_t>(board.conferences * 10 + board.fileAreas * 2);
-  const std::size_t records =
-      board.supplementRecords < 0 ? board.users.size() : static_cast<std::size_t>(board.supplementRecords);
-  writeFile(mwork + "USERS.SUP", std::string(records * supplementLength, 'S'));
+  const boardkit::BoardLayout layout{"BOARD", board.fileAreas, board.conferences, board.supplementRecords};
+  boardkit::writeBoard(directory, layout, static_cast<std::uint32_t>(board.users.size()),
+                       [&](std::uint32_t n) { return board.users[n - 1]; });
 }
 
 UserFields plainUser(const std::string& name) {

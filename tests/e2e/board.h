@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "boarddata/record_encoder.h"
+#include "boardkit/board_writing.h"
 
 namespace kestrane::e2e {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "flow/failure.h"
+#include "base/failure.h"
 
 namespace kestrane::testkit {
 

@@ -1,6 +1,6 @@
 #include "testkit/fakes.h"
 
-#include "flow/failure.h"
+#include "base/failure.h"
 
 namespace kestrane::testkit {
 

@@ -1,0 +1,231 @@
+#include "host/posix/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+
+namespace kestrane::host {
+
+// errno -> FileFault, for every file operation:
+//
+//   ENOENT                    noFile (open and create: noPath when the
+//                             directory the file should be in is missing or
+//                             is not a directory; listing a directory: noPath)
+//   ENOTDIR                   noPath
+//   EACCES, EPERM             denied
+//   EBUSY, ETXTBSY            locked
+//   EAGAIN, EWOULDBLOCK       locked
+//   EROFS                     readOnly
+//   ENOSPC, EDQUOT, EFBIG     full
+//   EMFILE, ENFILE            tooManyFiles
+//   EISDIR                    isDirectory
+//   ENXIO, ENODEV, ENOMEDIUM  notReady
+//   EIO                       media
+//   anything else             other
+FileFault faultFromErrno(int error) {
+  switch (error) {
+    case 0: return FileFault::none;
+    case ENOENT: return FileFault::noFile;
+    case ENOTDIR: return FileFault::noPath;
+    case EACCES:
+    case EPERM: return FileFault::denied;
+    case EBUSY:
+    case ETXTBSY: return FileFault::locked;
+    case EROFS: return FileFault::readOnly;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return FileFault::full;
+    case EMFILE:
+    case ENFILE: return FileFault::tooManyFiles;
+    case EISDIR: return FileFault::isDirectory;
+    case ENXIO:
+    case ENODEV:
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+#endif
+      return FileFault::notReady;
+    case EIO: return FileFault::media;
+    default: break;
+  }
+  // EAGAIN and EWOULDBLOCK are the same number on most systems, so they
+  // cannot both be case labels.
+  if (error == EAGAIN || error == EWOULDBLOCK) return FileFault::locked;
+  return FileFault::other;
+}
+
+namespace {
+
+// The directory a path names its file in: "." for a bare name.
+std::string parentOf(const std::string& path) {
+  std::string::size_type end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;  // "dir/file/" names "file"
+  const auto slash = path.rfind('/', end - 1);
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// A file that is not there: is its directory missing too?
+FileFault missingFault(const std::string& path) {
+  struct stat info {};
+  if (::stat(parentOf(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return FileFault::noPath;
+  return FileFault::noFile;
+}
+
+FileFault pathFault(const std::string& path, int error) {
+  return error == ENOENT ? missingFault(path) : faultFromErrno(error);
+}
+
+}  // namespace
+
+std::vector<std::string> PosixFileSystem::workingDirectory() {
+  std::string buffer(256, '\0');
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) break;
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(buffer.find('\0'));
+  std::vector<std::string> components;
+  std::string::size_type start = 0;
+  while (start < buffer.size()) {
+    auto end = buffer.find('/', start);
+    if (end == std::string::npos) end = buffer.size();
+    if (end > start) components.push_back(buffer.substr(start, end - start));
+    start = end + 1;
+  }
+  return components;
+}
+
+EntryKind PosixFileSystem::entryKind(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return EntryKind::missing;
+  if (S_ISREG(info.st_mode)) return EntryKind::file;
+  if (S_ISDIR(info.st_mode)) return EntryKind::directory;
+  return EntryKind::other;
+}
+
+FileFault PosixFileSystem::listDirectory(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return errno == ENOENT ? FileFault::noPath : faultFromErrno(errno);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  const int error = errno;
+  ::closedir(dir);
+  if (error != 0) {
+    names.clear();
+    return faultFromErrno(error);
+  }
+  std::sort(names.begin(), names.end());  // std::string compares bytes as unsigned
+  return FileFault::none;
+}
+
+FileFault PosixFileSystem::open(const std::string& path, Access access, FileHandle& handle) {
+  handle = -1;
+  int flags = O_CLOEXEC | O_NOCTTY;
+  switch (access) {
+    case Access::readWrite: flags |= O_RDWR; break;
+    case Access::writeOnly: flags |= O_WRONLY; break;
+    case Access::readOnly: flags |= O_RDONLY; break;
+  }
+  // Non-blocking for the open only, so that a FIFO in the file's place
+  // cannot stall the program.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return pathFault(path, errno);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return faultFromErrno(error);
+  }
+  if (S_ISDIR(info.st_mode)) {  // a directory is no file, even to read
+    ::close(fd);
+    return FileFault::isDirectory;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  handle = fd;
+  return FileFault::none;
+}
+
+FileFault PosixFileSystem::create(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return pathFault(path, errno);
+  ::close(fd);
+  return FileFault::none;
+}
+
+FileFault PosixFileSystem::size(FileHandle handle, std::uint64_t& bytes) {
+  bytes = 0;
+  struct stat info {};
+  if (::fstat(handle, &info) != 0) return faultFromErrno(errno);
+  bytes = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  return FileFault::none;
+}
+
+FileFault PosixFileSystem::readAt(FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
+                                  std::size_t& got) {
+  got = 0;
+  constexpr auto maxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+  while (got < buffer.size()) {
+    const std::uint64_t at = position + got;
+    if (at > maxOffset) return FileFault::other;
+    const ssize_t n = ::pread(handle, buffer.data() + got, buffer.size() - got, static_cast<off_t>(at));
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      break;  // end of the file
+    } else if (errno != EINTR) {
+      return faultFromErrno(errno);
+    }
+  }
+  return FileFault::none;
+}
+
+FileFault PosixFileSystem::write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) {
+  written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(handle, bytes.data() + written, bytes.size() - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      return FileFault::full;  // the kernel took nothing and said nothing
+    } else if (errno != EINTR) {
+      return faultFromErrno(errno);
+    }
+  }
+  return FileFault::none;
+}
+
+FileFault PosixFileSystem::truncate(FileHandle handle) {
+  int result;
+  do {
+    result = ::ftruncate(handle, 0);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) return faultFromErrno(errno);
+  if (::lseek(handle, 0, SEEK_SET) < 0) return faultFromErrno(errno);
+  return FileFault::none;
+}
+
+void PosixFileSystem::close(FileHandle handle) {
+  if (handle >= 0) ::close(handle);  // not repeated on EINTR: the descriptor is gone either way
+}
+
+}  // namespace kestrane::host

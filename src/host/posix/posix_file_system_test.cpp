@@ -1,0 +1,230 @@
+#include "host/posix/posix_file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace kestrane::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FaultFromErrno, MapsTheOperatingSystemsAnswers) {
+  const struct {
+    int error;
+    FileFault fault;
+  } cases[] = {
+      {0, FileFault::none},
+      {ENOENT, FileFault::noFile},        {ENOTDIR, FileFault::noPath},
+      {EACCES, FileFault::denied},        {EPERM, FileFault::denied},
+      {EBUSY, FileFault::locked},         {ETXTBSY, FileFault::locked},
+      {EAGAIN, FileFault::locked},        {EWOULDBLOCK, FileFault::locked},
+      {EROFS, FileFault::readOnly},
+      {ENOSPC, FileFault::full},          {EDQUOT, FileFault::full},
+      {EFBIG, FileFault::full},
+      {EMFILE, FileFault::tooManyFiles},  {ENFILE, FileFault::tooManyFiles},
+      {EISDIR, FileFault::isDirectory},
+      {ENXIO, FileFault::notReady},       {ENODEV, FileFault::notReady},
+      {ENOMEDIUM, FileFault::notReady},
+      {EIO, FileFault::media},
+      {EINVAL, FileFault::other},         {ENAMETOOLONG, FileFault::other},
+      {ELOOP, FileFault::other},          {EEXIST, FileFault::other},
+  };
+  for (const auto& c : cases) EXPECT_EQ(faultFromErrno(c.error), c.fault) << "errno " << c.error;
+}
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kestrane-fs-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+  void writeFile(const std::string& name, const std::string& content) const {
+    std::ofstream(dir / name, std::ios::binary) << content;
+  }
+  std::string readFile(const std::string& name) const {
+    std::ifstream in(dir / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path dir;
+  PosixFileSystem files;
+};
+
+TEST_F(PosixFileSystemTest, WorkingDirectoryComesInComponents) {
+  const fs::path before = fs::current_path();
+  fs::create_directory(dir / "sub dir");
+  fs::current_path(dir / "sub dir");
+  const auto components = files.workingDirectory();
+  fs::current_path("/");
+  const auto root = files.workingDirectory();
+  fs::current_path(before);
+
+  std::vector<std::string> expected;
+  for (const auto& part : fs::canonical(dir / "sub dir")) {
+    if (part != "/") expected.push_back(part.string());
+  }
+  EXPECT_EQ(components, expected);
+  EXPECT_EQ(components.back(), "sub dir");
+  EXPECT_TRUE(root.empty());
+}
+
+TEST_F(PosixFileSystemTest, TellsWhatStandsAtAPath) {
+  writeFile("F", "x");
+  fs::create_directory(dir / "D");
+  fs::create_symlink(dir / "F", dir / "L");
+  EXPECT_EQ(files.entryKind(path("F")), EntryKind::file);
+  EXPECT_EQ(files.entryKind(path("D")), EntryKind::directory);
+  EXPECT_EQ(files.entryKind(path("L")), EntryKind::file);
+  EXPECT_EQ(files.entryKind(path("none")), EntryKind::missing);
+  EXPECT_EQ(files.entryKind("/dev/null"), EntryKind::other);
+}
+
+TEST_F(PosixFileSystemTest, ListsNamesInByteOrder) {
+  for (const char* name : {"b", "B", "a", "\xc3\xa9", "Z.DAT"}) writeFile(name, "");
+  fs::create_directory(dir / "MWORK");
+  std::vector<std::string> names{"stale"};
+  ASSERT_EQ(files.listDirectory(dir.string(), names), FileFault::none);
+  EXPECT_EQ(names, (std::vector<std::string>{"B", "MWORK", "Z.DAT", "a", "b", "\xc3\xa9"}));
+  EXPECT_EQ(files.listDirectory(path("missing"), names), FileFault::noPath);
+  EXPECT_EQ(files.listDirectory(path("b"), names), FileFault::noPath);
+}
+
+TEST_F(PosixFileSystemTest, OpenTellsMissingFileFromMissingPath) {
+  writeFile("FILE", "x");
+  FileHandle h = 0;
+  EXPECT_EQ(files.open(path("NONE"), Access::readOnly, h), FileFault::noFile);
+  EXPECT_EQ(h, -1);
+  EXPECT_EQ(files.open(path("NODIR/NONE"), Access::readWrite, h), FileFault::noPath);
+  EXPECT_EQ(files.open(path("FILE/NONE"), Access::readOnly, h), FileFault::noPath);
+  EXPECT_EQ(files.create(path("NODIR/NEW")), FileFault::noPath);
+  EXPECT_EQ(files.create(path("FILE/NEW")), FileFault::noPath);
+}
+
+TEST_F(PosixFileSystemTest, ADirectoryIsNeverOpenedAsAFile) {
+  fs::create_directory(dir / "D");
+  for (Access a : {Access::readOnly, Access::readWrite, Access::writeOnly}) {
+    FileHandle h = 0;
+    EXPECT_EQ(files.open(path("D"), a, h), FileFault::isDirectory);
+  }
+}
+
+TEST_F(PosixFileSystemTest, OpenNeverCreatesNorCutsAFile) {
+  writeFile("OLD", "0123456789");
+  FileHandle h = -1;
+  ASSERT_EQ(files.open(path("OLD"), Access::writeOnly, h), FileFault::none);
+  std::uint64_t bytes = 0;
+  EXPECT_EQ(files.size(h, bytes), FileFault::none);
+  EXPECT_EQ(bytes, 10u);
+  files.close(h);
+  EXPECT_EQ(readFile("OLD"), "0123456789");
+  EXPECT_FALSE(fs::exists(dir / "NEW"));
+  ASSERT_EQ(files.open(path("NEW"), Access::readWrite, h), FileFault::noFile);
+  EXPECT_FALSE(fs::exists(dir / "NEW"));
+}
+
+TEST_F(PosixFileSystemTest, CreateMakesAnEmptyFileOnce) {
+  ASSERT_EQ(files.create(path("NEW")), FileFault::none);
+  EXPECT_TRUE(fs::is_regular_file(dir / "NEW"));
+  EXPECT_EQ(fs::file_size(dir / "NEW"), 0u);
+  writeFile("NEW", "kept");
+  EXPECT_NE(files.create(path("NEW")), FileFault::none);
+  EXPECT_EQ(readFile("NEW"), "kept");
+}
+
+TEST_F(PosixFileSystemTest, CreatedFileFollowsTheUmask) {
+  const mode_t old = ::umask(027);
+  ASSERT_EQ(files.create(path("NEW")), FileFault::none);
+  ::umask(old);
+  struct stat info {};
+  ASSERT_EQ(::stat(path("NEW").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(PosixFileSystemTest, ReadAtReadsUpToTheEnd) {
+  writeFile("DATA", "abcdefghij");
+  FileHandle h = -1;
+  ASSERT_EQ(files.open(path("DATA"), Access::readOnly, h), FileFault::none);
+  std::uint8_t buffer[4];
+  std::size_t got = 99;
+  EXPECT_EQ(files.readAt(h, 2, buffer, got), FileFault::none);
+  EXPECT_EQ(got, 4u);
+  EXPECT_EQ(std::string(buffer, buffer + got), "cdef");
+  EXPECT_EQ(files.readAt(h, 8, buffer, got), FileFault::none);
+  EXPECT_EQ(got, 2u);
+  EXPECT_EQ(std::string(buffer, buffer + got), "ij");
+  EXPECT_EQ(files.readAt(h, 100, buffer, got), FileFault::none);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(files.readAt(h, UINT64_MAX - 1, buffer, got), FileFault::other);
+  files.close(h);
+}
+
+TEST_F(PosixFileSystemTest, WriteAppendsAndTruncateStartsAgain) {
+  writeFile("OUT", "old contents that are long");
+  FileHandle h = -1;
+  ASSERT_EQ(files.open(path("OUT"), Access::writeOnly, h), FileFault::none);
+  ASSERT_EQ(files.truncate(h), FileFault::none);
+  const std::string first = "first\r\n", second = "\x0c\r\n";
+  std::size_t written = 0;
+  EXPECT_EQ(files.write(h, std::span(reinterpret_cast<const std::uint8_t*>(first.data()), first.size()), written),
+            FileFault::none);
+  EXPECT_EQ(written, first.size());
+  EXPECT_EQ(files.write(h, std::span(reinterpret_cast<const std::uint8_t*>(second.data()), second.size()), written),
+            FileFault::none);
+  files.close(h);
+  EXPECT_EQ(readFile("OUT"), "first\r\n\x0c\r\n");
+
+  // Truncating after writes puts the next write at the start again.
+  ASSERT_EQ(files.open(path("OUT"), Access::readWrite, h), FileFault::none);
+  EXPECT_EQ(files.write(h, std::span(reinterpret_cast<const std::uint8_t*>(first.data()), 3), written),
+            FileFault::none);
+  ASSERT_EQ(files.truncate(h), FileFault::none);
+  EXPECT_EQ(files.write(h, std::span(reinterpret_cast<const std::uint8_t*>(second.data()), 1), written),
+            FileFault::none);
+  files.close(h);
+  EXPECT_EQ(readFile("OUT"), "\x0c");
+}
+
+TEST_F(PosixFileSystemTest, WriteToAReadOnlyHandleIsAFault) {
+  writeFile("RO", "x");
+  FileHandle h = -1;
+  ASSERT_EQ(files.open(path("RO"), Access::readOnly, h), FileFault::none);
+  const std::uint8_t byte = 'y';
+  std::size_t written = 7;
+  EXPECT_EQ(files.write(h, std::span(&byte, 1), written), FileFault::other);  // EBADF
+  EXPECT_EQ(written, 0u);
+  files.close(h);
+}
+
+TEST_F(PosixFileSystemTest, FullDeviceReportsFull) {
+  FileHandle h = -1;
+  if (files.open("/dev/full", Access::writeOnly, h) != FileFault::none) GTEST_SKIP() << "no /dev/full";
+  const std::uint8_t bytes[3] = {1, 2, 3};
+  std::size_t written = 7;
+  EXPECT_EQ(files.write(h, bytes, written), FileFault::full);
+  EXPECT_EQ(written, 0u);
+  files.close(h);
+}
+
+TEST_F(PosixFileSystemTest, AFifoDoesNotStallOpen) {
+  ASSERT_EQ(::mkfifo(path("FIFO").c_str(), 0666), 0);
+  FileHandle h = -1;
+  // Nobody reads the FIFO: writing cannot be opened, and reading does not wait.
+  EXPECT_EQ(files.open(path("FIFO"), Access::writeOnly, h), FileFault::notReady);
+  ASSERT_EQ(files.open(path("FIFO"), Access::readOnly, h), FileFault::none);
+  files.close(h);
+}
+
+}  // namespace
+}  // namespace kestrane::host

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "base/ascii.h"
 #include "base/failure.h"
 
 namespace kestrane {
@@ -30,8 +31,6 @@ bool isForbidden(char c) {
 
 bool isWildcard(char c) { return c == '*' || c == '?'; }
 
-char upperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // One component of the path with the separators written in front of it.
 struct Piece {
   std::string separators;
@@ -55,7 +54,7 @@ std::string shortenComponent(std::string_view written, bool lastComponent) {
       shortName += '.';
       continue;
     }
-    c = upperCase(c);
+    c = ascii::upper(c);
     if (!dotSeen && baseLength == 8) {
       shortName += '.';
       dotSeen = true;
@@ -80,7 +79,7 @@ std::string shortFormOfHostName(std::string_view name) {
   cleaned.reserve(name.size());
   for (char c : name) {
     bool replaced = isForbidden(c) || isWildcard(c) || isSeparator(c);
-    cleaned += replaced ? '_' : upperCase(c);
+    cleaned += replaced ? '_' : ascii::upper(c);
   }
   std::size_t start = cleaned.find_first_not_of('.');
   cleaned.erase(0, start == std::string::npos ? cleaned.size() : start);
@@ -108,7 +107,7 @@ FullForm fullForm(std::string_view path, const std::vector<std::string>& working
   FullForm form;
   std::string_view rest = path;
   if (path.size() >= 2 && path[1] == ':') {
-    form.drive = upperCase(path[0]);
+    form.drive = ascii::upper(path[0]);
     rest = path.substr(2);
   } else {
     form.drive = currentDrive;

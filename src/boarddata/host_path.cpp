@@ -3,22 +3,14 @@
 #include <optional>
 #include <vector>
 
+#include "base/ascii.h"
+
 namespace kestrane {
 
 namespace {
 
 std::string joinHostPath(const std::string& directory, const std::string& name) {
   return directory == "/" ? "/" + name : directory + "/" + name;
-}
-
-char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowerCase(a[i]) != lowerCase(b[i])) return false;
-  }
-  return true;
 }
 
 // The host name of a written component in a host directory: the name as
@@ -33,7 +25,7 @@ std::optional<std::string> lookUp(host::FileSystem& files, const std::string& di
   if (files.listDirectory(directory, names) != host::FileFault::none) return std::nullopt;
   const std::string* byShortForm = nullptr;
   for (const std::string& name : names) {
-    if (equalIgnoringCase(name, component.written)) return name;
+    if (ascii::equalIgnoringCase(name, component.written)) return name;
     if (byShortForm == nullptr && shortFormOfHostName(name) == component.shortName) byShortForm = &name;
   }
   if (byShortForm != nullptr) return *byShortForm;

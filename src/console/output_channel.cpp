@@ -66,13 +66,6 @@ void checkPrinter(PrinterFault fault) {
   }
 }
 
-// Device names are matched regardless of letter case.
-bool isDevice(std::string_view name, std::string_view device) {
-  return std::equal(name.begin(), name.end(), device.begin(), device.end(), [](char a, char b) {
-    return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
-  });
-}
-
 constexpr std::uint8_t endOfFileByte = 26;
 
 }  // namespace
@@ -80,23 +73,20 @@ constexpr std::uint8_t endOfFileByte = 26;
 OutputChannel::OutputChannel(Console& console, host::FileSystem& files, host::Printer& printer)
     : console_(console), files_(files), printer_(printer) {}
 
-void OutputChannel::openChannel(std::string_view destinationName) {
-  if (isDevice(destinationName, "SCRN:")) {
-    kind_ = Kind::screen;
+void OutputChannel::openChannel(Destination destination) {
+  destination_ = destination;
+  if (destination == Destination::screen) {
     open_ = true;
     return;
   }
-  if (isDevice(destinationName, "PRN:")) {
-    kind_ = Kind::printer;
+  if (destination == Destination::printer) {
     checkPrinter(printer_.open());
     open_ = true;
     return;
   }
 
-  // Any other name is a file in the current directory (the program only
-  // ever uses "KESTRANE.TXT").
-  kind_ = Kind::textFile;
-  FullForm form = fullForm(destinationName, files_.workingDirectory());
+  // The text file, in the current directory.
+  FullForm form = fullForm(destinationName(destination), files_.workingDirectory());
   HostPath where = findHostPath(files_, form);
   if (where.fault == FileFault::noFile) {
     FileFault fault = files_.create(where.path);
@@ -117,8 +107,8 @@ void OutputChannel::openChannel(std::string_view destinationName) {
 
 void OutputChannel::writeBytes(std::span<const std::uint8_t> bytes) {
   if (!open_ || bytes.empty()) return;
-  switch (kind_) {
-    case Kind::textFile:
+  switch (destination_) {
+    case Destination::textFile:
       // A sheet comes in pieces of a few bytes each, and nearly every piece
       // fits in what is left of the block: it is copied in one go, and only
       // a piece that meets a full block takes the longer way.
@@ -129,10 +119,10 @@ void OutputChannel::writeBytes(std::span<const std::uint8_t> bytes) {
       }
       holdInBlocks(bytes);
       return;
-    case Kind::printer:
+    case Destination::printer:
       sendToPrinter(bytes);
       return;
-    case Kind::screen:
+    case Destination::screen:
       console_.writeBytes(bytes);
       return;
   }
@@ -162,7 +152,7 @@ void OutputChannel::sendToPrinter(std::span<const std::uint8_t> bytes) {
 }
 
 void OutputChannel::writeLineEnd() {
-  if (kind_ == Kind::screen) {
+  if (destination_ == Destination::screen) {
     if (open_) console_.writeLineEnd();
     return;
   }
@@ -170,24 +160,24 @@ void OutputChannel::writeLineEnd() {
   writeBytes(crlf);
 }
 
-int OutputChannel::lineWidth() const { return kind_ == Kind::screen ? host::screenColumns : 0; }
+int OutputChannel::lineWidth() const { return destination_ == Destination::screen ? host::screenColumns : 0; }
 
-int OutputChannel::column() const { return kind_ == Kind::screen ? console_.column() : 1; }
+int OutputChannel::column() const { return destination_ == Destination::screen ? console_.column() : 1; }
 
 void OutputChannel::flushForKeyPoll() {
-  if (open_ && kind_ == Kind::printer) checkPrinter(printer_.flush());
+  if (open_ && destination_ == Destination::printer) checkPrinter(printer_.flush());
 }
 
 void OutputChannel::closeChannel() {
   if (!open_) return;
   open_ = false;
-  switch (kind_) {
-    case Kind::screen:
+  switch (destination_) {
+    case Destination::screen:
       return;
-    case Kind::printer:
+    case Destination::printer:
       checkPrinter(printer_.close());
       return;
-    case Kind::textFile: {
+    case Destination::textFile: {
       // The file is closed however the last write-out ends: a failure of it
       // goes to the trap with no handle left open.
       struct CloseFile {

@@ -1,6 +1,6 @@
 #pragma once
-// The destination of the record sheets: the screen ("SCRN:"), the printer
-// ("PRN:") or the text file KESTRANE.TXT in the current directory.
+// The destination of the record sheets, the output: the screen ("SCRN:"),
+// the printer ("PRN:") or the text file KESTRANE.TXT in the current directory.
 
 #include <array>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/destination.h"
 #include "console/line_sink.h"
 #include "host/file_system.h"
 #include "host/printer.h"
@@ -17,15 +18,13 @@ namespace kestrane {
 
 class OutputChannel final : public LineSink {
  public:
-  enum class Kind { screen, printer, textFile };
-
   OutputChannel(Console& console, host::FileSystem& files, host::Printer& printer);
   OutputChannel(const OutputChannel&) = delete;
   OutputChannel& operator=(const OutputChannel&) = delete;
 
-  // Opens the channel named by the destination name; a failure raises its
-  // error code with the current step's label.
-  void openChannel(std::string_view destinationName);
+  // Opens the channel for the destination; a failure raises its error code
+  // with the current step's label.
+  void openChannel(Destination destination);
 
   void writeBytes(std::span<const std::uint8_t> bytes) override;
   void writeLineEnd() override;
@@ -40,7 +39,7 @@ class OutputChannel final : public LineSink {
   void closeChannel();
 
   bool isOpen() const { return open_; }
-  Kind kind() const { return kind_; }
+  Destination destination() const { return destination_; }
 
  private:
   // The text file: the bytes go into the block, which is written out
@@ -53,7 +52,7 @@ class OutputChannel final : public LineSink {
   Console& console_;
   host::FileSystem& files_;
   host::Printer& printer_;
-  Kind kind_ = Kind::screen;
+  Destination destination_ = Destination::screen;
   bool open_ = false;
   // Text file.
   host::FileHandle file_ = -1;

@@ -50,17 +50,17 @@ class ChannelTest : public ::testing::Test {
   std::string file() const { return files.contents(filePath).value_or("<missing>"); }
   void openFile() {
     enterStep(1050);
-    channel.openChannel("KESTRANE.TXT");
+    channel.openChannel(Destination::textFile);
     ASSERT_TRUE(channel.isOpen());
-    ASSERT_EQ(channel.kind(), OutputChannel::Kind::textFile);
+    ASSERT_EQ(channel.destination(), Destination::textFile);
   }
 };
 
 // ---- screen ----------------------------------------------------------------
 
 TEST_F(ChannelTest, ScreenWritesToTheConsole) {
-  channel.openChannel("SCRN:");
-  EXPECT_EQ(channel.kind(), OutputChannel::Kind::screen);
+  channel.openChannel(Destination::screen);
+  EXPECT_EQ(channel.destination(), Destination::screen);
   EXPECT_EQ(display.events, "");  // opening shows nothing
   EXPECT_EQ(channel.lineWidth(), 80);
   write(channel, "ab\x1a");
@@ -139,7 +139,7 @@ TEST_F(ChannelTest, ClosingWithNothingWrittenLeavesAnEmptyFile) {
   FakeFileSystem fresh;
   fresh.setWorkingDirectory("/home/sysop");
   OutputChannel created(console, fresh, printer);
-  created.openChannel("KESTRANE.TXT");
+  created.openChannel(Destination::textFile);
   created.closeChannel();
   EXPECT_EQ(fresh.contents(filePath), std::string());
   EXPECT_EQ(fresh.log.front(), "create " + filePath);
@@ -179,7 +179,7 @@ TEST_F(ChannelTest, FullDiskWhileWriting) {
     disk.addFile(filePath, std::string(5000, 'o'));
     disk.setCapacity(filePath, c.capacity);
     OutputChannel out(console, disk, printer);
-    out.openChannel("KESTRANE.TXT");
+    out.openChannel(Destination::textFile);
     std::string bytes;
     for (std::size_t i = 0; i < c.before; ++i) bytes.push_back(static_cast<char>('A' + i % 26));
     enterStep(2170);
@@ -250,7 +250,7 @@ TEST_F(ChannelTest, WriteOutErrors) {
     disk.setWorkingDirectory("/home/sysop");
     disk.failOn(filePath, c.op, c.fault);
     OutputChannel out(console, disk, printer);
-    out.openChannel("KESTRANE.TXT");
+    out.openChannel(Destination::textFile);
     out.writeText("some bytes");
     enterStep(1510);
     Failure failure = testkit::requireFailure([&] { out.closeChannel(); });
@@ -289,7 +289,7 @@ TEST_F(ChannelTest, OpenErrors) {
     }
     OutputChannel out(console, disk, printer);
     enterStep(1050);
-    Failure failure = testkit::requireFailure([&] { out.openChannel("KESTRANE.TXT"); });
+    Failure failure = testkit::requireFailure([&] { out.openChannel(Destination::textFile); });
     EXPECT_EQ(failure.code, c.code);
     EXPECT_EQ(failure.label, 1050);
     EXPECT_FALSE(out.isOpen());
@@ -305,21 +305,21 @@ TEST_F(ChannelTest, OpenFindsTheDirectoryAndTheFileAsTheyAre) {
   // A directory by that name.
   files.addDirectory(filePath);
   enterStep(1050);
-  EXPECT_EQ(testkit::requireFailure([&] { channel.openChannel("KESTRANE.TXT"); }).code, 75);
+  EXPECT_EQ(testkit::requireFailure([&] { channel.openChannel(Destination::textFile); }).code, 75);
 
   // The working directory is gone.
   FakeFileSystem gone;
   gone.setWorkingDirectory("/home/sysop");
   gone.remove("/home");
   OutputChannel lost(console, gone, printer);
-  EXPECT_EQ(testkit::requireFailure([&] { lost.openChannel("KESTRANE.TXT"); }).code, 76);
+  EXPECT_EQ(testkit::requireFailure([&] { lost.openChannel(Destination::textFile); }).code, 76);
 
   // A file in lower case is the same file.
   FakeFileSystem lower;
   lower.setWorkingDirectory("/home/sysop");
   lower.addFile("/home/sysop/kestrane.txt", "old");
   OutputChannel found(console, lower, printer);
-  found.openChannel("KESTRANE.TXT");
+  found.openChannel(Destination::textFile);
   found.writeText("new");
   found.closeChannel();
   EXPECT_EQ(lower.contents("/home/sysop/kestrane.txt"), "new");
@@ -341,9 +341,9 @@ TEST_F(ChannelTest, CloseIsIdempotent) {
 // ---- printer ---------------------------------------------------------------
 
 TEST_F(ChannelTest, PrinterGetsTheBytesButNo26) {
-  channel.openChannel("PRN:");
+  channel.openChannel(Destination::printer);
   EXPECT_TRUE(printer.opened);
-  EXPECT_EQ(channel.kind(), OutputChannel::Kind::printer);
+  EXPECT_EQ(channel.destination(), Destination::printer);
   EXPECT_EQ(channel.lineWidth(), 0);
   write(channel, "\x1a" "ab\x1a\x1a" "c\xb3\x1a");
   channel.writeLineEnd();
@@ -378,7 +378,7 @@ TEST_F(ChannelTest, PrinterFaults) {
       p.openFault = c.fault;
       OutputChannel out(console, files, p);
       enterStep(1050);
-      Failure failure = testkit::requireFailure([&] { out.openChannel("PRN:"); });
+      Failure failure = testkit::requireFailure([&] { out.openChannel(Destination::printer); });
       EXPECT_EQ(failure.code, c.code);
       EXPECT_EQ(failure.label, 1050);
       out.closeChannel();
@@ -388,7 +388,7 @@ TEST_F(ChannelTest, PrinterFaults) {
       testkit::FakePrinter p;
       p.writeFault = c.fault;
       OutputChannel out(console, files, p);
-      out.openChannel("PRN:");
+      out.openChannel(Destination::printer);
       enterStep(2230);
       Failure failure = testkit::requireFailure([&] { out.writeText("x"); });
       EXPECT_EQ(failure.code, c.code);
@@ -398,7 +398,7 @@ TEST_F(ChannelTest, PrinterFaults) {
       testkit::FakePrinter p;
       p.closeFault = c.fault;
       OutputChannel out(console, files, p);
-      out.openChannel("PRN:");
+      out.openChannel(Destination::printer);
       out.writeText("x");
       enterStep(1510);
       Failure failure = testkit::requireFailure([&] { out.closeChannel(); });

@@ -59,7 +59,7 @@ void runErrorTrap(RunState& run, const Failure& failure) {
     printText(console, "KESTRANE.CFG not found.", LineMark::endsLine);
   } else {
     enterStep(4020);
-    if (run.destinationName == printerDestination) {
+    if (run.toPrinter()) {
       printText(console, "Printer error.", LineMark::endsLine);
     } else {
       enterStep(4030);

@@ -27,8 +27,8 @@ int runProgram(host::Host& host) {
       StartUpResult configuration = readConfiguration(host.files);
       run.dataDirectory = std::move(configuration.dataDirectory);
       run.counts = configuration.counts;
-      chooseDestination(console, run.destinationName);
-      if (!run.destinationName.empty()) runRecordLoop(run);
+      run.destination = chooseDestination(console);
+      if (run.destination) runRecordLoop(run);
     } catch (const ProgramEnd&) {
       // Redirected input ended or the run was told to stop before the
       // listing began: nothing is open yet.

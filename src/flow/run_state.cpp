@@ -4,14 +4,14 @@ namespace kestrane {
 
 namespace {
 void closeBoardFiles(RunState& run) noexcept {
-  if (run.channel2) run.channel2->close();
-  if (run.channel1) run.channel1->close();
+  if (run.supplementFile) run.supplementFile->close();
+  if (run.usersFile) run.usersFile->close();
 }
 }  // namespace
 
 void closeChannels(RunState& run) {
   try {
-    run.channel3.closeChannel();
+    run.output.closeChannel();
   } catch (...) {
     closeBoardFiles(run);
     throw;

@@ -1,14 +1,16 @@
 #pragma once
 // What the run holds from start-up to its end: the values the start-up sets,
-// and the three numbered channels, so that the error trap can close what is
-// open.
+// and the files in the order they are opened (the users file, the supplement
+// file, the output), so that the error trap can close what is open.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "boarddata/board_file.h"
 #include "boarddata/data_directory.h"
 #include "console/console.h"
+#include "console/destination.h"
 #include "console/output_channel.h"
 #include "host/host.h"
 
@@ -16,23 +18,26 @@ namespace kestrane {
 
 struct RunState {
   RunState(host::Host& hostLayer, Console& screen)
-      : host(hostLayer), console(screen), channel3(screen, hostLayer.files, hostLayer.printer) {}
+      : host(hostLayer), console(screen), output(screen, hostLayer.files, hostLayer.printer) {}
 
   host::Host& host;
   Console& console;
   std::string title;
   std::string dataDirectory;
   BoardCounts counts;
-  std::string destinationName;
+  // Chosen at the prompt; nothing until then.
+  std::optional<Destination> destination;
 
-  std::unique_ptr<BoardFile> channel1;  // USERS.DAT
-  std::unique_ptr<BoardFile> channel2;  // USERS.SUP
-  OutputChannel channel3;               // the output channel
+  std::unique_ptr<BoardFile> usersFile;       // USERS.DAT
+  std::unique_ptr<BoardFile> supplementFile;  // USERS.SUP
+  OutputChannel output;
+
+  bool toPrinter() const { return destination == Destination::printer; }
 };
 
-// Closes the channels in the order 3, 2, 1. Only closing the output channel
-// can fail (what it still holds cannot be written out); the board files are
-// closed all the same.
+// Closes the output, the supplement file and the users file, in that order.
+// Only closing the output can fail (what it still holds cannot be written
+// out); the board files are closed all the same.
 void closeChannels(RunState& run);
 
 }  // namespace kestrane

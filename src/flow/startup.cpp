@@ -4,12 +4,12 @@
 
 #include "base/failure.h"
 #include "console/plain_print.h"
+#include "host/keys.h"
 
 namespace kestrane {
 
 namespace {
 constexpr std::string_view prompt = " Output to [S]creen, [P]rinter, [F]ile or [Esc]? ";
-constexpr std::uint8_t esc = 27;
 constexpr std::uint8_t cursorLeft = 29;
 }  // namespace
 
@@ -51,7 +51,7 @@ StartUpResult readConfiguration(host::FileSystem& files) {
   return result;
 }
 
-void chooseDestination(Console& console, std::string& destinationName) {
+std::optional<Destination> chooseDestination(Console& console) {
   enterStep(120);
   printText(console, "", LineMark::endsLine);
   printText(console, "", LineMark::endsLine);
@@ -61,25 +61,16 @@ void chooseDestination(Console& console, std::string& destinationName) {
     // The operator reads the prompt; the wait sleeps until a key comes.
     std::string key = console.waitKey();
     enterStep(135);
-    if (key.size() == 1 && static_cast<std::uint8_t>(key[0]) == esc) return;
+    if (keys::isEsc(key)) return std::nullopt;
     enterStep(140);
     console.writeText(key);
     const char letter = key.size() == 1 ? key[0] : '\0';
     enterStep(150);
-    if (letter == 'S' || letter == 's') {
-      destinationName = screenDestination;
-      return;
-    }
+    if (letter == 'S' || letter == 's') return Destination::screen;
     enterStep(160);
-    if (letter == 'P' || letter == 'p') {
-      destinationName = printerDestination;
-      return;
-    }
+    if (letter == 'P' || letter == 'p') return Destination::printer;
     enterStep(170);
-    if (letter == 'F' || letter == 'f') {
-      destinationName = fileDestination;
-      return;
-    }
+    if (letter == 'F' || letter == 'f') return Destination::textFile;
     enterStep(180);
     static constexpr std::uint8_t blankIt[] = {cursorLeft, ' ', cursorLeft};
     console.writeBytes(blankIt);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/temp_dir.h"
+
 namespace kestrane::host {
 namespace {
 
@@ -19,9 +21,6 @@ namespace fs = std::filesystem;
 class LpPrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kestrane-lp-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
     fs::create_directory(dir / "bin");
     fs::create_directory(dir / "empty");
     // Outside the program, a dead spooler would kill the test with SIGPIPE.
@@ -29,7 +28,6 @@ class LpPrinterTest : public ::testing::Test {
   }
   void TearDown() override {
     std::signal(SIGPIPE, previousPipe);
-    fs::remove_all(dir);
   }
 
   void script(const fs::path& where, const std::string& body, bool executable = true) {
@@ -47,7 +45,8 @@ class LpPrinterTest : public ::testing::Test {
   }
   std::string binPath() const { return (dir / "bin").string(); }
 
-  fs::path dir;
+  testkit::TempDir temp{"kestrane-lp"};
+  const fs::path dir{temp.path()};
   void (*previousPipe)(int) = SIG_DFL;
 };
 

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "testkit/temp_dir.h"
+
 namespace kestrane::host {
 namespace {
 
@@ -42,12 +44,6 @@ TEST(FaultFromErrno, MapsTheOperatingSystemsAnswers) {
 
 class PosixFileSystemTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kestrane-fs-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
 
   std::string path(const std::string& name) const { return (dir / name).string(); }
   void writeFile(const std::string& name, const std::string& content) const {
@@ -58,7 +54,8 @@ class PosixFileSystemTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path dir;
+  testkit::TempDir temp{"kestrane-fs"};
+  const fs::path dir{temp.path()};
   PosixFileSystem files;
 };
 

@@ -53,7 +53,7 @@ class KeyDecoder {
   int altPrefix() const;
 
   State state_ = State::ground;
-  bool alt_ = false;             // a second Esc came first: Alt with what follows
+  bool alt_ = false;            // a second Esc came first: Alt with what follows
   std::string params_;          // parameter and intermediate bytes of the sequence
   char32_t codePoint_ = 0;      // UTF-8 character being collected
   int continuationLeft_ = 0;

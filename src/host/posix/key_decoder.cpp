@@ -9,6 +9,7 @@ namespace kestrane::host {
 namespace {
 
 constexpr std::uint8_t esc = 27;
+constexpr std::uint8_t shiftTab = 15;
 
 // The keys that come as escape sequences, with their PC scan codes without a
 // modifier, with Shift, with Ctrl and with Alt. Shift does not change the
@@ -42,16 +43,58 @@ constexpr std::array<std::uint8_t, 26> letterScan = {
     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // n..z
 };
 
-// xterm's modifier parameter is 1 plus a bit set: 1 Shift, 2 Alt, 4 Ctrl,
-// 8 Meta. The PC gives Alt precedence over Ctrl and Ctrl over Shift.
-std::optional<std::uint8_t> modified(Named key, int modifier) {
-  if (modifier < 1 || modifier > 16) return std::nullopt;
-  const int bits = modifier - 1;
+// The modifier bits of xterm's modifier parameter, which is 1 plus the bits:
+// 1 Shift, 2 Alt, 4 Ctrl, 8 Meta (which counts as Alt).
+constexpr int shiftBit = 1, altBit = 2, ctrlBit = 4, metaBit = 8;
+
+std::optional<int> modifierBits(int parameter) {
+  if (parameter < 1 || parameter > 16) return std::nullopt;
+  return parameter - 1;
+}
+
+// The PC has one code for each key with Shift, with Ctrl and with Alt, and
+// none for two of them at once: Alt wins over Ctrl and Ctrl over Shift, as
+// on the PC itself, and the modifier the PC cannot show is dropped.
+std::uint8_t pcCode(Named key, int bits) {
   const Codes& c = namedCodes[key];
-  if (bits & (2 | 8)) return c.alt;
-  if (bits & 4) return c.ctrl;
-  if (bits & 1) return c.shift;
+  if (bits & (altBit | metaBit)) return c.alt;
+  if (bits & ctrlBit) return c.ctrl;
+  if (bits & shiftBit) return c.shift;
   return c.plain;
+}
+
+// Alt with a character key gives the code of the key it is on (US layout);
+// Shift makes no difference under Alt. Keys the PC gives no Alt code for
+// (the blank, the control keys) give nothing here.
+std::optional<std::uint8_t> altScan(std::uint8_t ch) {
+  if ((ch | 0x20) >= 'a' && (ch | 0x20) <= 'z') return letterScan[(ch | 0x20) - 'a'];
+  if (ch >= '1' && ch <= '9') return static_cast<std::uint8_t>(120 + (ch - '1'));
+  switch (ch) {
+    case '0': case ')': return 129;
+    case '!': return 120;
+    case '@': return 121;
+    case '#': return 122;
+    case '$': return 123;
+    case '%': return 124;
+    case '^': return 125;
+    case '&': return 126;
+    case '*': return 127;
+    case '(': return 128;
+    case '-': case '_': return 130;
+    case '=': case '+': return 131;
+    case '[': case '{': return 26;
+    case ']': case '}': return 27;
+    case ';': case ':': return 39;
+    case '\'': case '"': return 40;
+    case '`': case '~': return 41;
+    case '\\': case '|': return 43;
+    case ',': case '<': return 51;
+    case '.': case '>': return 52;
+    case '/': case '?': return 53;
+    case 8: case 127: return 14;  // Alt-Backspace
+    case 10: case 13: return 28;  // Alt-Enter
+    default: return std::nullopt;
+  }
 }
 
 // Up to two numeric parameters; -1 where one is absent. False for anything
@@ -91,27 +134,42 @@ std::optional<Named> cursorFinal(std::uint8_t final) {
   }
 }
 
-// The key numbers of "CSI n ~".
-std::optional<Named> tildeKey(int number) {
+// The key numbers of "CSI n ~". The DEC numbers past F12 (F13 to F20) are
+// what the PC's Shift-F3 to Shift-F10 send on rxvt, the Linux console and the
+// other DEC-style terminals, whose Shift-F1 and Shift-F2 are F11 and F12.
+struct NumberedKey {
+  Named key;
+  int bits;
+};
+
+std::optional<NumberedKey> tildeKey(int number) {
   switch (number) {
-    case 1: case 7: return home;
-    case 2: return insert;
-    case 3: return del;
-    case 4: case 8: return end;
-    case 5: return pageUp;
-    case 6: return pageDown;
-    case 11: return f1;
-    case 12: return f2;
-    case 13: return f3;
-    case 14: return f4;
-    case 15: return f5;
-    case 17: return f6;
-    case 18: return f7;
-    case 19: return f8;
-    case 20: return f9;
-    case 21: return f10;
-    case 23: return f11;
-    case 24: return f12;
+    case 1: case 7: return NumberedKey{home, 0};
+    case 2: return NumberedKey{insert, 0};
+    case 3: return NumberedKey{del, 0};
+    case 4: case 8: return NumberedKey{end, 0};
+    case 5: return NumberedKey{pageUp, 0};
+    case 6: return NumberedKey{pageDown, 0};
+    case 11: return NumberedKey{f1, 0};
+    case 12: return NumberedKey{f2, 0};
+    case 13: return NumberedKey{f3, 0};
+    case 14: return NumberedKey{f4, 0};
+    case 15: return NumberedKey{f5, 0};
+    case 17: return NumberedKey{f6, 0};
+    case 18: return NumberedKey{f7, 0};
+    case 19: return NumberedKey{f8, 0};
+    case 20: return NumberedKey{f9, 0};
+    case 21: return NumberedKey{f10, 0};
+    case 23: return NumberedKey{f11, 0};
+    case 24: return NumberedKey{f12, 0};
+    case 25: return NumberedKey{f3, shiftBit};
+    case 26: return NumberedKey{f4, shiftBit};
+    case 28: return NumberedKey{f5, shiftBit};
+    case 29: return NumberedKey{f6, shiftBit};
+    case 31: return NumberedKey{f7, shiftBit};
+    case 32: return NumberedKey{f8, shiftBit};
+    case 33: return NumberedKey{f9, shiftBit};
+    case 34: return NumberedKey{f10, shiftBit};
     default: return std::nullopt;
   }
 }
@@ -127,8 +185,11 @@ std::string KeyDecoder::takeKey() {
 void KeyDecoder::reset() {
   keys_.clear();
   params_.clear();
+  alt_ = false;
   state_ = State::ground;
 }
+
+int KeyDecoder::altPrefix() const { return alt_ ? altBit : 0; }
 
 void KeyDecoder::emitScan(std::uint8_t code) {
   std::string key(2, '\0');
@@ -151,6 +212,7 @@ void KeyDecoder::feed(std::uint8_t byte) {
 void KeyDecoder::ground(std::uint8_t byte) {
   if (byte == esc) {
     state_ = State::escape;
+    alt_ = false;
   } else if (byte == 13 || byte == 10) {
     emitByte(13);
   } else if (byte == 127 || byte == 8) {
@@ -185,32 +247,31 @@ void KeyDecoder::utf8(std::uint8_t byte) {
   if (const auto b = unicodeToCp437(codePoint_)) emitByte(*b);
 }
 
+// After an Esc. Within the gap, the next byte says what the key was: "[" or
+// "O" start a sequence, a second Esc may be Alt put before a whole sequence
+// (ESC ESC [ A is Alt-Up), and any other byte is that key with Alt. So a key
+// other than Esc never gives the Esc key.
 void KeyDecoder::escape(std::uint8_t byte) {
-  if (byte == '[') {
+  if (byte == '[' || byte == 'O') {
     params_.clear();
-    state_ = State::csi;
-  } else if (byte == 'O') {
-    params_.clear();
-    state_ = State::ss3;
-  } else if (byte == esc) {
-    emitByte(esc);  // Esc typed twice: the first is a key, the second is held
-  } else if ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z') {
-    state_ = State::ground;
-    emitScan(letterScan[(byte | 0x20) - 'a']);
-  } else if (byte >= '1' && byte <= '9') {
-    state_ = State::ground;
-    emitScan(static_cast<std::uint8_t>(120 + (byte - '1')));
-  } else if (byte == '0') {
-    state_ = State::ground;
-    emitScan(129);
-  } else if (byte == '-' || byte == '=') {
-    state_ = State::ground;
-    emitScan(byte == '-' ? 130 : 131);
+    state_ = byte == '[' ? State::csi : State::ss3;
+    return;
+  }
+  if (byte == esc) {
+    // Esc typed three times: the first is a key of its own; the other two
+    // are held as before.
+    if (alt_) emitByte(esc);
+    alt_ = true;
+    return;
+  }
+  state_ = State::ground;
+  alt_ = false;
+  if (byte == '\t') {
+    emitScan(shiftTab);  // the Linux console's Shift-Tab
+  } else if (const auto code = altScan(byte)) {
+    emitScan(*code);
   } else {
-    // Esc, then some other key.
-    state_ = State::ground;
-    emitByte(esc);
-    ground(byte);
+    ground(byte);  // a key the PC has no Alt code for: the key alone
   }
 }
 
@@ -253,7 +314,7 @@ void KeyDecoder::sequence(std::uint8_t byte) {
       return;
     case State::linuxFunction:
       state_ = State::ground;
-      if (byte >= 'A' && byte <= 'E') emitScan(namedCodes[f1 + (byte - 'A')].plain);
+      if (byte >= 'A' && byte <= 'E') emitScan(pcCode(static_cast<Named>(f1 + (byte - 'A')), altPrefix()));
       return;
     case State::discard:
       if (final) state_ = State::ground;
@@ -268,31 +329,39 @@ void KeyDecoder::finishCsi(std::uint8_t final) {
   if (!parseParams(params_, first, second)) return;
   if (final == '~' || final == '$' || final == '^' || final == '@') {
     // "CSI n ~" and "CSI n ; m ~"; rxvt marks Shift, Ctrl and both by the
-    // final byte instead.
+    // final byte instead: "CSI n $", "CSI n ^", "CSI n @".
     const auto key = tildeKey(first);
     if (!key) return;
-    int modifier = second < 0 ? 1 : second;
-    if (final != '~') {
+    int bits = key->bits | altPrefix();
+    if (final == '~') {
+      if (second >= 0) {
+        const auto more = modifierBits(second);
+        if (!more) return;
+        bits |= *more;
+      }
+    } else {
       if (second >= 0) return;
-      modifier = final == '$' ? 2 : final == '^' ? 5 : 6;
+      bits |= final == '$' ? shiftBit : final == '^' ? ctrlBit : ctrlBit | shiftBit;
     }
-    if (const auto code = modified(*key, modifier)) emitScan(*code);
+    emitScan(pcCode(key->key, bits));
     return;
   }
   if (const auto key = cursorFinal(final)) {
     // "CSI A" or "CSI 1 ; m A".
     if (second < 0 ? first >= 0 : first != 1) return;
-    if (const auto code = modified(*key, second < 0 ? 1 : second)) emitScan(*code);
+    const auto bits = modifierBits(second < 0 ? 1 : second);
+    if (bits) emitScan(pcCode(*key, *bits | altPrefix()));
     return;
   }
   if (!params_.empty()) return;
   switch (final) {
-    case 'a': emitScan(namedCodes[up].shift); break;  // rxvt's Shift with the arrows
-    case 'b': emitScan(namedCodes[down].shift); break;
-    case 'c': emitScan(namedCodes[right].shift); break;
-    case 'd': emitScan(namedCodes[left].shift); break;
-    case 'Z': emitScan(15); break;  // Shift-Tab
-    default: break;                 // unknown: dropped
+    case 'a': emitScan(pcCode(up, shiftBit | altPrefix())); break;  // rxvt's Shift with the arrows
+    case 'b': emitScan(pcCode(down, shiftBit | altPrefix())); break;
+    case 'c': emitScan(pcCode(right, shiftBit | altPrefix())); break;
+    case 'd': emitScan(pcCode(left, shiftBit | altPrefix())); break;
+    case 'L': emitScan(pcCode(insert, altPrefix())); break;  // the SCO console's Insert
+    case 'Z': emitScan(shiftTab); break;  // with Alt too: the PC has no Alt-Shift-Tab
+    default: break;                       // unknown: dropped
   }
 }
 
@@ -308,15 +377,16 @@ void KeyDecoder::finishSs3(std::uint8_t final) {
     modifier = first;
   }
   if (const auto key = cursorFinal(final)) {
-    if (const auto code = modified(*key, modifier)) emitScan(*code);
+    if (const auto bits = modifierBits(modifier)) emitScan(pcCode(*key, *bits | altPrefix()));
     return;
   }
   if (!params_.empty()) return;
+  // The keypad keys in application mode give their characters, Alt or not.
   switch (final) {
-    case 'a': emitScan(namedCodes[up].ctrl); break;  // rxvt's Ctrl with the arrows
-    case 'b': emitScan(namedCodes[down].ctrl); break;
-    case 'c': emitScan(namedCodes[right].ctrl); break;
-    case 'd': emitScan(namedCodes[left].ctrl); break;
+    case 'a': emitScan(pcCode(up, ctrlBit | altPrefix())); break;  // rxvt's Ctrl with the arrows
+    case 'b': emitScan(pcCode(down, ctrlBit | altPrefix())); break;
+    case 'c': emitScan(pcCode(right, ctrlBit | altPrefix())); break;
+    case 'd': emitScan(pcCode(left, ctrlBit | altPrefix())); break;
     case 'M': emitByte(13); break;  // keypad Enter in application mode
     case 'I': emitByte(9); break;
     case 'X': emitByte('='); break;
@@ -335,11 +405,13 @@ void KeyDecoder::finishSs3(std::uint8_t final) {
 void KeyDecoder::timeoutExpired() {
   if (state_ == State::escape) {
     emitByte(esc);
-  } else if (state_ == State::ss3 && params_.empty()) {
-    emitScan(letterScan['o' - 'a']);  // Esc O was Alt-O
+    if (alt_) emitByte(esc);  // Esc typed twice
+  } else if ((state_ == State::ss3 || state_ == State::csi) && params_.empty()) {
+    emitScan(*altScan(state_ == State::ss3 ? 'o' : '['));  // Esc O was Alt-O, Esc [ Alt-[
   }
   if (holdingEscape()) {
     params_.clear();
+    alt_ = false;
     state_ = State::ground;
   }
 }

@@ -7,7 +7,8 @@
 // escape sequences of the function and cursor keys. A 27 is therefore held
 // until the next byte shows what it was, or until the caller tells that no
 // byte followed within the terminal's gap (timeoutExpired), when it is the
-// Esc key.
+// Esc key. Terminals also send Alt as an Esc put before the key's own bytes,
+// so a 27 followed within the gap is never the Esc key.
 
 #include <cstdint>
 #include <deque>
@@ -29,8 +30,9 @@ class KeyDecoder {
 
   // An Esc or an escape sequence is held, waiting for more bytes.
   bool holdingEscape() const { return state_ != State::ground && state_ != State::utf8; }
-  // No byte came in time: a held Esc becomes the Esc key, a held Esc O the
-  // Alt-O key; an unfinished sequence is dropped.
+  // No byte came in time: a held Esc becomes the Esc key (two held Escs two
+  // Esc keys), a held Esc O the Alt-O key and a held Esc [ the Alt-[ key; an
+  // unfinished sequence is dropped.
   void timeoutExpired();
 
   // Forgets every key and every byte held.
@@ -47,8 +49,11 @@ class KeyDecoder {
   void finishSs3(std::uint8_t final);
   void emitByte(std::uint8_t byte) { keys_.emplace_back(1, static_cast<char>(byte)); }
   void emitScan(std::uint8_t code);
+  // The Alt bit when the sequence came after an Esc of its own.
+  int altPrefix() const;
 
   State state_ = State::ground;
+  bool alt_ = false;            // a second Esc came first: Alt with what follows
   std::string params_;          // parameter and intermediate bytes of the sequence
   char32_t codePoint_ = 0;      // UTF-8 character being collected
   int continuationLeft_ = 0;

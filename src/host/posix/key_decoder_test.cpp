@@ -86,8 +86,25 @@ TEST(KeyDecoder, TranslatesTerminalInputIntoPcKeys) {
       {"keypad application mode", "\x1bOM\x1bOq\x1bOk", {"\r", "1", "+"}},
       {"alt letters", "\x1bq\x1bP\x1b" "a\x1bL\x1bz\x1bm", {scan(16), scan(25), scan(30), scan(38), scan(44), scan(50)}},
       {"alt digits", "\x1b" "1\x1b" "9\x1b" "0", {scan(120), scan(128), scan(129)}},
-      {"esc esc", "\x1b\x1b", {byte(27)}},
-      {"esc then a control key", "\x1b\r", {byte(27), "\r"}},
+      {"three Escs: the first is a key, two are held", "\x1b\x1b\x1b", {byte(27)}},
+      {"alt-enter", "\x1b\r", {scan(28)}},
+      {"alt-backspace", "\x1b\x7f\x1b\b", {scan(14), scan(14)}},
+      {"alt punctuation", "\x1b.\x1b/\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b]", {scan(52), scan(53), scan(39), scan(40), scan(41), scan(43), scan(51), scan(27)}},
+      {"alt shifted keys", "\x1b!\x1b)\x1b_\x1b+\x1b?\x1b{", {scan(120), scan(129), scan(130), scan(131), scan(53), scan(26)}},
+      {"alt with no PC code is the key", "\x1b \x1b\x03\x1b\xc3\xa9", {" ", "\x03", byte(0x82)}},
+      {"linux console shift-tab", "\x1b\t", {scan(15)}},
+      {"alt prefix before CSI and SS3", "\x1b\x1b[A\x1b\x1bOB\x1b\x1b[3~\x1b\x1b[11~", {scan(152), scan(160), scan(163), scan(104)}},
+      {"alt prefix before modified keys", "\x1b\x1b[1;5D\x1b\x1b[5^\x1b\x1b[a\x1b\x1bOc", {scan(155), scan(153), scan(152), scan(157)}},
+      {"alt prefix before linux console F1", "\x1b\x1b[[A", {scan(104)}},
+      {"alt prefix before a letter", "\x1b\x1bq", {scan(16)}},
+      {"alt prefix before shift-tab", "\x1b\x1b[Z\x1b\x1b\t", {scan(15), scan(15)}},
+      {"alt prefix before a dropped sequence", "\x1b\x1b[99~x", {"x"}},
+      {"DEC F13 to F20 are shift-F3 to shift-F10", "\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[32~\x1b[33~\x1b[34~",
+       {scan(86), scan(87), scan(88), scan(89), scan(90), scan(91), scan(92), scan(93)}},
+      {"DEC F13 with ctrl or alt", "\x1b[25^\x1b[34;3~", {scan(96), scan(113)}},
+      {"rxvt shift, ctrl, ctrl-shift F11", "\x1b[23$\x1b[23^\x1b[23@", {scan(135), scan(137), scan(137)}},
+      {"rxvt shift insert", "\x1b[2$", {scan(82)}},
+      {"SCO insert", "\x1b[L", {scan(82)}},
       {"unknown final dropped whole", "\x1b[1;5Yx", {"x"}},
       {"unknown tilde number dropped", "\x1b[99~x", {"x"}},
       {"private marker dropped", "\x1b[?1;2cx", {"x"}},
@@ -115,12 +132,17 @@ TEST(KeyDecoder, HoldsALoneEscUntilTheTimeout) {
 
 TEST(KeyDecoder, TimeoutEndsWhatIsHeld) {
   EXPECT_EQ(decode("\x1bO", true), std::vector<std::string>{scan(24)});  // Alt-O
+  EXPECT_EQ(decode("\x1b[", true), std::vector<std::string>{scan(26)});  // Alt-[
+  EXPECT_EQ(decode("\x1b\x1b", true), (std::vector<std::string>{byte(27), byte(27)}));
+  EXPECT_EQ(decode("\x1b\x1b\x1b", true), (std::vector<std::string>{byte(27), byte(27), byte(27)}));
+  EXPECT_EQ(decode("\x1b\x1b[1;", true), std::vector<std::string>{});
   EXPECT_EQ(decode("\x1b[1;5", true), std::vector<std::string>{});
   EXPECT_EQ(decode("x", true), std::vector<std::string>{"x"});
   // After a timeout the next bytes are plain keys again.
   KeyDecoder decoder;
   decoder.feed(27);
   decoder.feed('[');
+  decoder.feed('1');
   decoder.timeoutExpired();
   decoder.feed('A');
   ASSERT_TRUE(decoder.hasKey());

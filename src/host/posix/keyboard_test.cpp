@@ -120,6 +120,35 @@ TEST_F(TerminalKeyboardTest, EscFollowedWithinTheGapIsAlt) {
   EXPECT_EQ(keyboard.pollKey(), scan(30));
 }
 
+TEST_F(TerminalKeyboardTest, TwoEscsTogetherAreTwoEscKeysAfterTheGap) {
+  input.send("\x1b\x1b");
+  EXPECT_EQ(keyboard.pollKey(), "");
+  now += 25 * ms;
+  EXPECT_EQ(keyboard.pollKey(), "\x1b");
+  EXPECT_EQ(keyboard.pollKey(), "\x1b");
+  EXPECT_EQ(keyboard.pollKey(), "");
+}
+
+TEST_F(TerminalKeyboardTest, EscThenAKeyAfterTheGapAreTwoKeys) {
+  input.send("\x1b");
+  EXPECT_EQ(keyboard.pollKey(), "");
+  now += 30 * ms;
+  input.send("x");
+  EXPECT_EQ(keyboard.waitKey(), "\x1b");
+  EXPECT_EQ(keyboard.waitKey(), "x");
+}
+
+TEST_F(TerminalKeyboardTest, AltWithAnArrowSplitWithinTheGapIsNeverEsc) {
+  // iTerm2's Alt-Up, ESC ESC [ A, arriving in two reads.
+  input.send("\x1b\x1b");
+  EXPECT_EQ(keyboard.pollKey(), "");
+  now += 10 * ms;
+  input.send("[A");
+  EXPECT_EQ(keyboard.pollKey(), scan(152));
+  now += 100 * ms;
+  EXPECT_EQ(keyboard.pollKey(), "");
+}
+
 TEST_F(TerminalKeyboardTest, WaitKeyEndsTheGapOfAHeldEsc) {
   input.send("\x1b");
   EXPECT_EQ(keyboard.pollKey(), "");

@@ -3,13 +3,14 @@
 #include <array>
 #include <optional>
 
+#include "host/keys.h"
 #include "host/posix/cp437.h"
 
 namespace kestrane::host {
 namespace {
 
-constexpr std::uint8_t esc = 27;
-constexpr std::uint8_t shiftTab = 15;
+using keys::esc;
+using keys::scan::shiftTab;
 
 // The keys that come as escape sequences, with their PC scan codes without a
 // modifier, with Shift, with Ctrl and with Alt. Shift does not change the
@@ -25,16 +26,16 @@ constexpr std::array<Codes, 22> namedCodes = {{
     {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},   {62, 87, 97, 107},
     {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},  {66, 91, 101, 111},
     {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
-    {72, 72, 141, 152},  // up
-    {80, 80, 145, 160},  // down
-    {75, 75, 115, 155},  // left
-    {77, 77, 116, 157},  // right
-    {71, 71, 119, 151},  // home
-    {79, 79, 117, 159},  // end
-    {73, 73, 132, 153},  // page up
-    {81, 81, 118, 161},  // page down
-    {82, 82, 146, 162},  // insert
-    {83, 83, 147, 163},  // delete
+    {keys::scan::up, keys::scan::up, 141, 152},
+    {keys::scan::down, keys::scan::down, 145, 160},
+    {keys::scan::left, keys::scan::left, 115, 155},
+    {keys::scan::right, keys::scan::right, 116, 157},
+    {keys::scan::home, keys::scan::home, 119, 151},
+    {keys::scan::end, keys::scan::end, 117, 159},
+    {keys::scan::pageUp, keys::scan::pageUp, 132, 153},
+    {keys::scan::pageDown, keys::scan::pageDown, 118, 161},
+    {keys::scan::insert, keys::scan::insert, 146, 162},
+    {keys::scan::del, keys::scan::del, 147, 163},
 }};
 
 // Alt with a letter gives the scan code of the letter's key.

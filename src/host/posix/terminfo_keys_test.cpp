@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/key_decoder.h"
+#include "host/posix/key_decoder.h"
 
 namespace kestrane::host {
 namespace {

@@ -156,9 +156,15 @@ void OutputChannel::sendToPrinter(std::span<const std::uint8_t> bytes) {
   const std::uint8_t* const end = next + bytes.size();
   while (next != end) {
     const std::uint8_t* stop = std::find(next, end, endOfFileByte);
-    if (stop != next) checkPrinter(printer_.write({next, stop}));
+    if (stop != next) checkPrinterSend(printer_.write({next, stop}));
     next = stop == end ? end : stop + 1;
   }
+}
+
+void OutputChannel::checkPrinterSend(PrinterFault fault) {
+  if (fault == PrinterFault::none) return;
+  printerFailed_ = true;
+  checkPrinter(fault);
 }
 
 void OutputChannel::writeLineEnd() {
@@ -175,7 +181,7 @@ int OutputChannel::lineWidth() const { return kind_ == Kind::screen ? host::scre
 int OutputChannel::column() const { return kind_ == Kind::screen ? console_.column() : 1; }
 
 void OutputChannel::flushForKeyPoll() {
-  if (open_ && kind_ == Kind::printer) checkPrinter(printer_.flush());
+  if (open_ && kind_ == Kind::printer) checkPrinterSend(printer_.flush());
 }
 
 void OutputChannel::closeChannel() {
@@ -184,9 +190,13 @@ void OutputChannel::closeChannel() {
   switch (kind_) {
     case Kind::screen:
       return;
-    case Kind::printer:
-      checkPrinter(printer_.close());
+    case Kind::printer: {
+      // After a failed send the printer holds nothing more to send: the job
+      // is ended without another word, since its failure is already reported.
+      const PrinterFault fault = printer_.close();
+      if (!printerFailed_) checkPrinter(fault);
       return;
+    }
     case Kind::textFile: {
       // The file is closed however the last write-out ends: a failure of it
       // goes to the trap with no handle left open.

@@ -1,6 +1,6 @@
 # The two set-up commands: `make demo` and `make test`.
 BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev
-TEST_PACKAGES  := tmux groff-base ncurses-term
+TEST_PACKAGES  := tmux groff-base ncurses-term cups cups-client
 JOBS ?= $(shell nproc)
 
 .PHONY: all demo test release asan packages-build packages-test clean

@@ -62,8 +62,9 @@ if(KESTRANE_HOMEPAGE)
 endif()
 # Depends from the libraries the program links (dpkg-shlibdeps, of dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# lp, for the printer destination.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS cups-client)
+# The printer destination: lp (cups-client) and a scheduler for it to hand
+# the jobs to, on this machine (cups) or on a print server.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client, cups")
 include(CPack)
 
 if(KESTRANE_TESTS)

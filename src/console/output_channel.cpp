@@ -146,9 +146,15 @@ void OutputChannel::sendToPrinter(std::span<const std::uint8_t> bytes) {
   const std::uint8_t* const end = next + bytes.size();
   while (next != end) {
     const std::uint8_t* stop = std::find(next, end, endOfFileByte);
-    if (stop != next) checkPrinter(printer_.write({next, stop}));
+    if (stop != next) checkPrinterSend(printer_.write({next, stop}));
     next = stop == end ? end : stop + 1;
   }
+}
+
+void OutputChannel::checkPrinterSend(PrinterFault fault) {
+  if (fault == PrinterFault::none) return;
+  printerFailed_ = true;
+  checkPrinter(fault);
 }
 
 void OutputChannel::writeLineEnd() {
@@ -165,7 +171,7 @@ int OutputChannel::lineWidth() const { return destination_ == Destination::scree
 int OutputChannel::column() const { return destination_ == Destination::screen ? console_.column() : 1; }
 
 void OutputChannel::flushForKeyPoll() {
-  if (open_ && destination_ == Destination::printer) checkPrinter(printer_.flush());
+  if (open_ && destination_ == Destination::printer) checkPrinterSend(printer_.flush());
 }
 
 void OutputChannel::closeChannel() {
@@ -174,9 +180,13 @@ void OutputChannel::closeChannel() {
   switch (destination_) {
     case Destination::screen:
       return;
-    case Destination::printer:
-      checkPrinter(printer_.close());
+    case Destination::printer: {
+      // After a failed send the printer holds nothing more to send: the job
+      // is ended without another word, since its failure is already reported.
+      const PrinterFault fault = printer_.close();
+      if (!printerFailed_) checkPrinter(fault);
       return;
+    }
     case Destination::textFile: {
       // The file is closed however the last write-out ends: a failure of it
       // goes to the trap with no handle left open.

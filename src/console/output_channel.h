@@ -48,6 +48,9 @@ class OutputChannel final : public LineSink {
   // The printer: every byte but 26, as it comes.
   void sendToPrinter(std::span<const std::uint8_t> bytes);
   void writeOutBlock();
+  // A failed send to the printer raises its code and is remembered, so the
+  // close that follows reports nothing more.
+  void checkPrinterSend(host::PrinterFault fault);
 
   Console& console_;
   host::FileSystem& files_;
@@ -59,6 +62,8 @@ class OutputChannel final : public LineSink {
   bool cutPending_ = false;
   std::array<std::uint8_t, 512> block_{};
   std::size_t held_ = 0;
+  // Printer.
+  bool printerFailed_ = false;
 };
 
 }  // namespace kestrane

@@ -411,5 +411,30 @@ TEST_F(ChannelTest, PrinterFaults) {
   }
 }
 
+TEST_F(ChannelTest, AfterAFailedSendThePrinterIsClosedWithoutAnotherReport) {
+  // The send fails at a sheet line or at the flush before a key poll; the
+  // close that follows (the trap's) ends the job and raises nothing, even
+  // when the spooler's answer is a failure too.
+  for (const bool atFlush : {false, true}) {
+    SCOPED_TRACE(atFlush ? "flush" : "write");
+    testkit::FakePrinter p;
+    (atFlush ? p.flushFault : p.writeFault) = PrinterFault::other;
+    p.closeFault = PrinterFault::other;
+    OutputChannel out(console, files, p);
+    out.openChannel(Destination::printer);
+    enterStep(2190);
+    Failure failure = testkit::requireFailure([&] {
+      out.writeText("x");
+      out.flushForKeyPoll();
+    });
+    EXPECT_EQ(failure.code, 57);
+    EXPECT_EQ(failure.label, 2190);
+    enterStep(4020);
+    out.closeChannel();
+    EXPECT_TRUE(p.closed);
+    EXPECT_FALSE(out.isOpen());
+  }
+}
+
 }  // namespace
 }  // namespace kestrane

@@ -167,6 +167,43 @@ TEST_F(ProgramTest, PrinterFailingAtEachStageGivesPrinterError) {
   }
 }
 
+TEST_F(ProgramTest, APrinterFailureIsReportedOnceAndAFailureMetFirstAtTheCloseAsASecondFailure) {
+  struct Case {
+    const char* name;
+    bool badSheet;  // the first sheet fails at step 2280 (protocol 300)
+    host::PrinterFault write, close;
+    std::string secondFailure;  // on the system's console
+  };
+  using host::PrinterFault;
+  const Case cases[] = {
+      // The send failed: the close that follows says nothing more, whatever the spooler answers.
+      {"write, then close", false, PrinterFault::other, PrinterFault::other, ""},
+      {"write, then not ready", false, PrinterFault::writeFault, PrinterFault::notReady, ""},
+      // A sheet failure, then a spooler that ends with an error.
+      {"sheet, then close", true, PrinterFault::none, PrinterFault::other,
+       "\r\nDevice I/O error in line 4020 of module KESTRAN  at address 0005:08E8\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    printer = testkit::FakePrinter();
+    printer.writeFault = c.write;
+    printer.closeFault = c.close;
+    systemConsole = testkit::FakeSystemConsole();
+    display = testkit::FakeDisplay();
+    if (c.badSheet) {
+      UserFields user;
+      user.name = "BAD";
+      user.protocol = 300;
+      auto record = encodeUserRecord(user);
+      files.addFile(mwork + "USERS.DAT", std::string(reinterpret_cast<const char*>(record.data()), record.size()));
+    }
+    const std::string screen = run({"p"});
+    EXPECT_TRUE(screen.ends_with("[Esc]? p\a\n\aPrinter error.\n")) << screen;
+    EXPECT_TRUE(printer.closed);
+    EXPECT_EQ(systemConsole.written, c.secondFailure);
+  }
+}
+
 TEST_F(ProgramTest, TheTrapsFullDiskIsReportedThroughTheSystemConsole) {
   UserFields user;
   user.name = "BAD";

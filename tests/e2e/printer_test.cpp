@@ -71,6 +71,16 @@ TEST_F(PrinterTest, ASpoolerThatFailsGivesPrinterError) {
   EXPECT_TRUE(result.output.ends_with("[Esc]? p\nPrinter error.\n")) << result.output;
 }
 
+TEST_F(PrinterTest, ASpoolerThatStopsReadingInTheMiddleGivesOneMessage) {
+  // It takes some 70 KB of a listing of about 170 KB, then ends with an
+  // error: a write fails, and the close that follows says nothing more.
+  writeBoard(dir.path(), Board{std::vector<UserFields>(100, alice())});
+  installSpooler("head -c 70000 > /dev/null\nexit 1\n");
+  RunResult result = run("p" + std::string(200, 'x'));
+  EXPECT_TRUE(result.output.ends_with("[Esc]? p\nPrinter error.\n")) << result.output;
+  EXPECT_EQ(result.output.find("of module KESTRAN"), std::string::npos) << result.output;
+}
+
 TEST_F(PrinterTest, AnyFailureAfterThePrinterWasChosenGivesPrinterError) {
   Board board{{alice()}};
   board.fileAreas = board.conferences = 0;

@@ -55,7 +55,7 @@ expect_field Version "$version"
 expect_field Architecture "$arch"
 expect_field Section utils
 expect_field Priority optional
-expect_field Suggests cups-client
+expect_field Suggests 'cups-client, cups'
 field Maintainer | grep -Eqx '[^<>]+ <[^<>@ ]+@[^<>@ ]+>' ||
   fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
 description=$(field Description)

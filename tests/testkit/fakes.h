@@ -83,6 +83,7 @@ class FakePrinter : public host::Printer {
   bool opened = false, closed = false;
   host::PrinterFault openFault = host::PrinterFault::none;
   host::PrinterFault writeFault = host::PrinterFault::none;
+  host::PrinterFault flushFault = host::PrinterFault::none;
   host::PrinterFault closeFault = host::PrinterFault::none;
   int flushes = 0;
 
@@ -93,7 +94,7 @@ class FakePrinter : public host::Printer {
   host::PrinterFault write(std::span<const std::uint8_t> bytes) override;
   host::PrinterFault flush() override {
     ++flushes;
-    return host::PrinterFault::none;
+    return flushFault;
   }
   host::PrinterFault close() override {
     closed = true;

@@ -73,7 +73,11 @@ PrinterFault LpPrinter::startJob() {
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // It runs in a session of its own, away from this program's terminal: a
+  // hangup or a signal sent to the terminal's processes does not reach it,
+  // so it takes the job whole while this program ends its run, and it can
+  // never stop to ask something on the terminal.
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
 
   char lp[] = "lp", s[] = "-s", o[] = "-o", raw[] = "raw";
   char* argv[] = {lp, s, o, raw, nullptr};

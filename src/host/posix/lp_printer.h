@@ -5,7 +5,8 @@
 //
 // open() finds `lp` on the PATH; the first write starts the job; close()
 // ends it and waits for the spooler's answer. The spooler's own output goes
-// to /dev/null, never to the screen.
+// to /dev/null, never to the screen. The spooler runs in a session of its
+// own, so the terminal's signals (a hangup above all) leave the job whole.
 
 #include <sys/types.h>
 

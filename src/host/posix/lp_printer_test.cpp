@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,22 @@ TEST_F(LpPrinterTest, BytesReachTheSpoolerUnchanged) {
   ASSERT_EQ(printer.close(), PrinterFault::none);
   EXPECT_EQ(readFile("record"), std::string(bytes.begin(), bytes.end()));
   EXPECT_EQ(readFile("args"), "-s -o raw\n");
+}
+
+TEST_F(LpPrinterTest, TheSpoolerRunsInASessionOfItsOwn) {
+  // Its process id, process group and session (fields 5 and 6 of its stat).
+  script(dir / "bin", "echo $$ $(cut -d' ' -f5,6 /proc/$$/stat) > '" + (dir / "ids").string() + "'\ncat > /dev/null");
+  LpPrinter printer(binPath());
+  ASSERT_EQ(printer.open(), PrinterFault::none);
+  const std::uint8_t bytes[] = {'x'};
+  ASSERT_EQ(printer.write(bytes), PrinterFault::none);
+  ASSERT_EQ(printer.close(), PrinterFault::none);
+  std::istringstream ids(readFile("ids"));
+  pid_t pid = 0, group = 0, session = 0;
+  ASSERT_TRUE(ids >> pid >> group >> session) << readFile("ids");
+  EXPECT_EQ(group, pid);
+  EXPECT_EQ(session, pid);
+  EXPECT_NE(session, ::getsid(0));
 }
 
 TEST_F(LpPrinterTest, NothingWrittenStartsNoJob) {

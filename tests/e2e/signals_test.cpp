@@ -61,7 +61,13 @@ TEST_P(SignalTest, WhileTheScreenWaitsAtThePage) {
   EXPECT_NE(rows[2].find("Name: ALICE"), std::string::npos) << "the sheet stays on the screen";
 }
 
-INSTANTIATE_TEST_SUITE_P(Termination, SignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT));
+// The signal by its name: "SIGTERM".
+std::string signalName(const ::testing::TestParamInfo<int>& info) {
+  const char* abbreviation = sigabbrev_np(info.param);
+  return abbreviation ? std::string("SIG") + abbreviation : "signal" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Termination, SignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT), signalName);
 
 TEST(Signals, AtThePromptTheTerminalIsPutBack) {
   TempDir dir;

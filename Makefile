@@ -48,5 +48,5 @@ demo: release
 clean:
 	rm -rf build
 
-# Installing and packaging, fuzzing, benchmarks.
-include mk/benchmarks.mk mk/fuzzing.mk mk/packaging.mk
+# Installing and packaging, fuzzing, benchmarks, static checks.
+include mk/benchmarks.mk mk/fuzzing.mk mk/packaging.mk mk/tidy.mk

@@ -20,7 +20,8 @@ void writeBoard(const std::string& directory, const Board& board) {
     users.append(reinterpret_cast<const char*>(record.data()), record.size());
   }
   writeFile(mwork + "USERS.DAT", users);
-  const std::size_t supplementLength = static_cast<std::size_t>(board.conferences * 10 + board.fileAreas * 2);
+  const std::size_t supplementLength =
+      static_cast<std::size_t>(board.conferences) * 10 + static_cast<std::size_t>(board.fileAreas) * 2;
   const std::size_t records =
       board.supplementRecords < 0 ? board.users.size() : static_cast<std::size_t>(board.supplementRecords);
   writeFile(mwork + "USERS.SUP", std::string(records * supplementLength, 'S'));

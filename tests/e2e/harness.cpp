@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,8 +27,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // Records the failure of a wait at the line that called it, then ends the test.
-[[noreturn]] void failWait(const std::string& message, std::source_location where) {
-  ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << message;
+[[noreturn]] void failWait(const std::string& message, CallSite where) {
+  ADD_FAILURE_AT(where.file, where.line) << message;
   throw WaitTimedOut("a wait gave up (the failure above tells which); the test ends here");
 }
 
@@ -212,9 +213,12 @@ RunningProgram::RunningProgram(const RunOptions& options) {
 }
 
 RunningProgram::~RunningProgram() {
-  if (!waited_) {
-    kill(pid_, SIGKILL);
-    wait();
+  if (waited_) return;
+  kill(pid_, SIGKILL);
+  close(output_);
+  closeInput();
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
 }
 
@@ -225,7 +229,7 @@ void RunningProgram::send(const std::string& bytes) {
 
 void RunningProgram::signal(int number) { kill(pid_, number); }
 
-void RunningProgram::waitForInputTaken(std::source_location where) {
+void RunningProgram::waitForInputTaken(CallSite where) {
   if (!waitUntil([&] { return unread(input_) == 0 && sleeping(pid_); }))
     failWait("the program did not take its input and wait for more within " + std::to_string(waitLimit.count()) +
                  " s; " + std::to_string(unread(input_)) + " bytes are unread",
@@ -237,7 +241,7 @@ void RunningProgram::closeInput() {
   input_ = -1;
 }
 
-RunResult RunningProgram::wait(std::source_location where) {
+RunResult RunningProgram::wait(CallSite where) {
   RunResult result;
   const auto deadline = Clock::now() + waitLimit;
   bool ended = true;
@@ -310,16 +314,20 @@ TerminalSession::TerminalSession(const std::string& workingDirectory, const std:
   for (const auto& e : environment) run += " " + shellQuote(e);
   run += " " + shellQuote(KESTRANE_BINARY);
   const std::string script = "stty -g > " + state + "/stty.before; sh -c " +
-                             shellQuote("echo $$ > " + state + "/pid.part; mv " + state + "/pid.part " + state + "/pid; " + setUp + (setUp.empty() ? "" : "; ") + run) +
-                             "; echo $? > " + state +
-                             "/status.part; stty -g > " + state + "/stty.after; mv " + state + "/status.part " +
-                             state + "/status; exec sleep 600";
+                             shellQuote("echo $$ > " + state + "/pid.part; mv " + state + "/pid.part " + state +
+                                        "/pid; " + setUp + (setUp.empty() ? "" : "; ") + run) +
+                             "; echo $? > " + state + "/status.part; stty -g > " + state + "/stty.after; mv " + state +
+                             "/status.part " + state + "/status; exec sleep 600";
   tmux("new-session -d -x 80 -y 25 -c " + shellQuote(workingDirectory) + " " + shellQuote(script));
 }
 
 TerminalSession::~TerminalSession() {
   if (tty_ >= 0) close(tty_);
-  tmux("kill-server");
+  try {
+    tmux("kill-server");
+  } catch (const std::exception&) {
+    // Without a shell to run tmux the server was never started either.
+  }
   std::error_code ignored;
   fs::remove(socket_, ignored);
 }
@@ -337,8 +345,8 @@ void TerminalSession::sendText(const std::string& text) { tmux("send-keys -t 0 -
 // both from one tmux command, so they belong to the same moment.
 TerminalSession::Snapshot TerminalSession::snapshot() {
   static const std::string marker = "kestrane-e2e-cursor ";
-  const std::string text = tmux("capture-pane -p -t 0 \\; display-message -p -t 0 '" + marker +
-                                "#{cursor_y} #{cursor_x}'");
+  const std::string text =
+      tmux("capture-pane -p -t 0 \\; display-message -p -t 0 '" + marker + "#{cursor_y} #{cursor_x}'");
   Snapshot seen;
   seen.cursor = {0, 0};
   std::istringstream lines(text);
@@ -369,11 +377,10 @@ bool TerminalSession::inputTaken() {
     tty_ = open(name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   }
   if (unread(tty_) != 0) return false;
-  return !fileExists(state_ / "pid") ||
-         sleeping(static_cast<pid_t>(std::atoi(readFile(state_ / "pid").c_str())));
+  return !fileExists(state_ / "pid") || sleeping(static_cast<pid_t>(std::atoi(readFile(state_ / "pid").c_str())));
 }
 
-void TerminalSession::timedOut(const std::string& what, const Snapshot& seen, std::source_location where) {
+void TerminalSession::timedOut(const std::string& what, const Snapshot& seen, CallSite where) {
   std::string message = "gave up after " + std::to_string(waitLimit.count()) + " s waiting " + what +
                         "; the screen showed, with the cursor at row " + std::to_string(seen.cursor.first) +
                         ", column " + std::to_string(seen.cursor.second) + ":\n";
@@ -386,7 +393,7 @@ void TerminalSession::timedOut(const std::string& what, const Snapshot& seen, st
 
 std::vector<std::string> TerminalSession::waitFor(
     const std::function<bool(const std::vector<std::string>&, std::pair<int, int>)>& done, const std::string& what,
-    std::source_location where) {
+    CallSite where) {
   Snapshot seen;
   if (!waitUntil([&] {
         seen = snapshot();
@@ -396,12 +403,12 @@ std::vector<std::string> TerminalSession::waitFor(
   return seen.rows;
 }
 
-std::vector<std::string> TerminalSession::waitForText(const std::string& text, std::source_location where) {
+std::vector<std::string> TerminalSession::waitForText(const std::string& text, CallSite where) {
   return waitFor([&](const auto& rows, auto) { return screenText(rows).find(text) != std::string::npos; },
                  "for \"" + text + "\"", where);
 }
 
-std::vector<std::string> TerminalSession::waitForSheet(const std::string& text, std::source_location where) {
+std::vector<std::string> TerminalSession::waitForSheet(const std::string& text, CallSite where) {
   return waitFor(
       [&](const auto& rows, auto cursor) {
         return screenText(rows).find(text) != std::string::npos && rows[22].starts_with("    └") &&
@@ -411,21 +418,21 @@ std::vector<std::string> TerminalSession::waitForSheet(const std::string& text, 
       where);
 }
 
-std::vector<std::string> TerminalSession::waitForCursor(int row, int column, std::source_location where) {
+std::vector<std::string> TerminalSession::waitForCursor(int row, int column, CallSite where) {
   const auto wanted = std::make_pair(row, column);
-  return waitForQuietWith([&](const Snapshot& seen) { return seen.cursor == wanted; },
-                          "for the cursor at row " + std::to_string(row) + ", column " + std::to_string(column) +
-                              " on a quiet terminal",
-                          where);
+  return waitForQuietWith(
+      [&](const Snapshot& seen) { return seen.cursor == wanted; },
+      "for the cursor at row " + std::to_string(row) + ", column " + std::to_string(column) + " on a quiet terminal",
+      where);
 }
 
-std::vector<std::string> TerminalSession::waitForQuiet(std::source_location where) {
+std::vector<std::string> TerminalSession::waitForQuiet(CallSite where) {
   return waitForQuietWith([](const Snapshot&) { return true; },
                           "for the terminal to be quiet (every key read, the screen and the cursor still)", where);
 }
 
 std::vector<std::string> TerminalSession::waitForQuietWith(const std::function<bool(const Snapshot&)>& done,
-                                                           const std::string& what, std::source_location where) {
+                                                           const std::string& what, CallSite where) {
   Snapshot last = snapshot();
   auto since = Clock::now();
   if (!waitUntil([&] {
@@ -443,18 +450,17 @@ std::vector<std::string> TerminalSession::waitForQuietWith(const std::function<b
 
 bool TerminalSession::running() { return !fileExists(state_ / "status"); }
 
-std::optional<int> TerminalSession::waitForExit(std::source_location where) {
+std::optional<int> TerminalSession::waitForExit(CallSite where) {
   if (!waitUntil([&] { return !running(); })) timedOut("for the program to end", snapshot(), where);
   return std::atoi(readFile(state_ / "status").c_str());
 }
 
-pid_t TerminalSession::programPid(std::source_location where) {
-  if (!waitUntil([&] { return fileExists(state_ / "pid"); }))
-    timedOut("for the program to start", snapshot(), where);
+pid_t TerminalSession::programPid(CallSite where) {
+  if (!waitUntil([&] { return fileExists(state_ / "pid"); })) timedOut("for the program to start", snapshot(), where);
   return static_cast<pid_t>(std::atoi(readFile(state_ / "pid").c_str()));
 }
 
-bool TerminalSession::terminalRestored(std::source_location where) {
+bool TerminalSession::terminalRestored(CallSite where) {
   waitForExit(where);
   return readFile(state_ / "stty.before") == readFile(state_ / "stty.after");
 }

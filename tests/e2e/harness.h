@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +30,14 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+// Where a wait was called, for its failure. (std::source_location would do,
+// but clang 14 cannot compile it with this libstdc++.)
+struct CallSite {
+  const char* file;
+  int line;
+  static CallSite here(const char* file = __builtin_FILE(), int line = __builtin_LINE()) { return {file, line}; }
 };
 
 // How long a wait waits for its state before it fails the test.
@@ -80,11 +87,11 @@ class RunningProgram {
   void signal(int number);
   // Waits until the program has read every byte sent and sleeps, waiting
   // for more.
-  void waitForInputTaken(std::source_location where = std::source_location::current());
+  void waitForInputTaken(CallSite where = CallSite::here());
   // Reads the program's output until it ends, then reaps it and closes the
   // input. The input stays open meanwhile: a program that waits for a byte
   // ends only by closeInput() or a signal first.
-  RunResult wait(std::source_location where = std::source_location::current());
+  RunResult wait(CallSite where = CallSite::here());
   void closeInput();
 
  private:
@@ -120,32 +127,29 @@ class TerminalSession {
   // The waits. Each returns the screen it saw when its state was reached.
   //
   // Until the screen holds the text.
-  std::vector<std::string> waitForText(const std::string& text,
-                                       std::source_location where = std::source_location::current());
+  std::vector<std::string> waitForText(const std::string& text, CallSite where = CallSite::here());
   // Until a whole record sheet holding the text is shown: its bottom border
   // on row 23 and the cursor at the start of row 24, where the page waits.
-  std::vector<std::string> waitForSheet(const std::string& text,
-                                        std::source_location where = std::source_location::current());
+  std::vector<std::string> waitForSheet(const std::string& text, CallSite where = CallSite::here());
   // Until the cursor stands at row and column (from 1) and the terminal is quiet.
-  std::vector<std::string> waitForCursor(int row, int column,
-                                         std::source_location where = std::source_location::current());
+  std::vector<std::string> waitForCursor(int row, int column, CallSite where = CallSite::here());
   // Until the terminal is quiet: the program has read every key sent, and
   // neither the screen nor the cursor has changed for a moment.
-  std::vector<std::string> waitForQuiet(std::source_location where = std::source_location::current());
+  std::vector<std::string> waitForQuiet(CallSite where = CallSite::here());
   // Until the program has ended; its exit status.
-  std::optional<int> waitForExit(std::source_location where = std::source_location::current());
+  std::optional<int> waitForExit(CallSite where = CallSite::here());
   // Until `done` holds for the screen and the cursor; `what` names the state
   // in the failure.
-  std::vector<std::string> waitFor(const std::function<bool(const std::vector<std::string>&, std::pair<int, int>)>& done,
-                                   const std::string& what,
-                                   std::source_location where = std::source_location::current());
+  std::vector<std::string> waitFor(
+      const std::function<bool(const std::vector<std::string>&, std::pair<int, int>)>& done, const std::string& what,
+      CallSite where = CallSite::here());
 
   bool running();
   // The program's process id, once it runs.
-  pid_t programPid(std::source_location where = std::source_location::current());
+  pid_t programPid(CallSite where = CallSite::here());
   // The terminal's settings after the run are those it had before (waits
   // for the end of the run first).
-  bool terminalRestored(std::source_location where = std::source_location::current());
+  bool terminalRestored(CallSite where = CallSite::here());
 
  private:
   struct Snapshot {
@@ -161,8 +165,8 @@ class TerminalSession {
   // Until the screen and the cursor have not changed for a moment, the
   // program has read every key, and `done` holds.
   std::vector<std::string> waitForQuietWith(const std::function<bool(const Snapshot&)>& done, const std::string& what,
-                                            std::source_location where);
-  [[noreturn]] void timedOut(const std::string& what, const Snapshot& seen, std::source_location where);
+                                            CallSite where);
+  [[noreturn]] void timedOut(const std::string& what, const Snapshot& seen, CallSite where);
   std::string tmux(const std::string& arguments);
 
   TempDir state_;

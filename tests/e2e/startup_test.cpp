@@ -42,10 +42,10 @@ class StartupTest : public ::testing::Test {
 
 TEST_F(StartupTest, ShowsBannerAndPromptWithCursorInColumn50) {
   TerminalSession term(dir.path());
-  auto rows = term.waitForText("[Esc]?");
+  term.waitForText("[Esc]?");
+  auto rows = term.waitForCursor(13, 50);
   expectBannerAndPrompt(rows);
   EXPECT_EQ(rows[12], promptRow);
-  EXPECT_EQ(term.cursor(), std::make_pair(13, 50));
   EXPECT_TRUE(term.running());
 }
 

@@ -134,7 +134,7 @@ class ProgramImage {
 
 }  // namespace
 
-RunResult runRedirected(const RunOptions& options) {
+RunResult runRedirected(const RunOptions& options, CallSite where) {
   TempDir io;
   const std::string inputPath = io / "stdin";
   writeFile(inputPath, options.input);
@@ -167,8 +167,21 @@ RunResult runRedirected(const RunOptions& options) {
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.output, &result.errors};
   int open = 2;
+  const auto deadline = Clock::now() + waitLimit;
   while (open > 0) {
-    if (poll(fds, 2, -1) < 0) continue;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const int ready = left.count() > 0 ? poll(fds, 2, static_cast<int>(left.count())) : 0;
+    if (ready == 0) {
+      kill(child, SIGKILL);
+      for (auto& fd : fds)
+        if (fd.fd >= 0) close(fd.fd);
+      while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      failWait("the program did not end within " + std::to_string(waitLimit.count()) +
+                   " s and was killed; its output was:\n" + result.output + "\nand its errors:\n" + result.errors,
+               where);
+    }
+    if (ready < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buffer[4096];

@@ -72,8 +72,9 @@ struct RunOptions {
   std::optional<std::string> path;             // PATH for the program
 };
 
-// Runs kestrane with standard input from a file and its output through pipes.
-RunResult runRedirected(const RunOptions& options);
+// Runs kestrane with standard input from a file and its output through pipes,
+// until it ends.
+RunResult runRedirected(const RunOptions& options, CallSite where = CallSite::here());
 
 // kestrane started with standard input from a pipe the test writes, so the
 // program can be caught waiting for its next byte.

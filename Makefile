@@ -1,9 +1,10 @@
-# The two set-up commands: `make demo` and `make test`.
+# The two set-up commands: `make demo` and `make test`; `make check` is the
+# fast loop while working.
 BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev
 TEST_PACKAGES  := tmux groff-base ncurses-term cups cups-client
 JOBS ?= $(shell nproc)
 
-.PHONY: all demo test release asan packages-build packages-test clean
+.PHONY: all demo check test release asan packages-build packages-test clean
 
 all: release
 
@@ -19,16 +20,24 @@ build/release/build.ninja: | packages-build
 release: packages-build build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 
-build/asan/build.ninja: | packages-test
-	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_SANITIZE=ON
-
-asan: packages-test build/asan/build.ninja
+# The sanitizer build, where warnings are errors. It is configured again only
+# when its tree is missing or was made without KESTRANE_WERROR.
+asan: packages-test
+	@if ! grep -qxF 'KESTRANE_WERROR:BOOL=ON' build/asan/CMakeCache.txt 2>/dev/null || \
+	    [ ! -f build/asan/build.ninja ]; then \
+	  set -x; cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_SANITIZE=ON -DKESTRANE_WERROR=ON; \
+	fi
 	cmake --build build/asan -j $(JOBS)
 
-# Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
-# test, after a short run of each fuzz target.
-test: asan fuzz-smoke
+# The fast loop: builds with AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs every test through CTest, without fuzzing.
+check: asan
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
+
+# Everything: `make check`, then a short run of each fuzz target, so that a
+# fuzzing failure never hides a failing test.
+test: check
+	$(MAKE) --no-print-directory fuzz-smoke
 
 # Writes a demo board under build/demo and lists it in this terminal.
 demo: release
@@ -39,5 +48,5 @@ demo: release
 clean:
 	rm -rf build
 
-# Installing and packaging, fuzzing, benchmarks.
--include mk/*.mk
+# Installing and packaging, fuzzing, benchmarks, static checks.
+include mk/benchmarks.mk mk/fuzzing.mk mk/packaging.mk mk/tidy.mk

@@ -72,6 +72,7 @@ if(KESTRANE_TESTS)
   add_test(NAME packaging.man_page
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/packaging/check_man_page.sh
                    ${KESTRANE_MAN_PAGE} ${PROJECT_VERSION})
+  set_tests_properties(packaging.man_page PROPERTIES TIMEOUT 60)
 
   # The Debian package of this build tree: built with cpack into a directory
   # of its own, then inspected with dpkg-deb.

@@ -9,9 +9,6 @@ BENCH_FLAGS ?=
 
 .PHONY: bench
 
-# The configure step is run again so that a release tree made before
-# cmake/benchmarks.cmake existed learns of the driver.
 bench: release
-	cmake -S . -B build/release > /dev/null
 	cmake --build build/release -j $(JOBS) --target kestrane-bench
 	build/release/kestrane-bench $(BENCH_FLAGS) $(BENCH_DIR)

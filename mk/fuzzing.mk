@@ -15,7 +15,7 @@
 # only ever written under build/, never into fuzz/corpus.
 # FUZZ_FLAGS passes further libFuzzer options to every target.
 
-FUZZ_PACKAGES      := clang libclang-rt-14-dev
+FUZZ_PACKAGES      := clang libclang-rt-dev
 FUZZ_BUILD         := build/fuzz
 FUZZ_TARGETS       := $(sort $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzz.cpp)))
 FUZZ_SECONDS       ?= 300

@@ -8,8 +8,11 @@
 // error trap catches a Failure.
 //
 // ProgramEnd is not a failure: it ends the run the way the normal end does
-// (the end of redirected input, a termination signal). Only the program's
-// top level catches it.
+// (the end of redirected input, a termination signal). It is caught where
+// the run can be waiting for a key: by the program's top level before the
+// listing begins, by the record loop, which then closes its files as after
+// the last record, and by the error trap while it waits for a key after a
+// second failure.
 
 #include <cstdint>
 

@@ -61,6 +61,48 @@ struct OpenFailure {
   std::string message;
 };
 
+const char* opName(Op op) {
+  switch (op) {
+    case Op::openReadWrite: return "openReadWrite";
+    case Op::openWriteOnly: return "openWriteOnly";
+    case Op::openReadOnly: return "openReadOnly";
+    case Op::create: return "create";
+    case Op::read: return "read";
+    case Op::write: return "write";
+    case Op::size: return "size";
+    case Op::truncate: return "truncate";
+    case Op::list: return "list";
+    case Op::close: return "close";
+  }
+  return "op";
+}
+
+const char* faultName(FileFault fault) {
+  switch (fault) {
+    case FileFault::none: return "none";
+    case FileFault::noPath: return "noPath";
+    case FileFault::noFile: return "noFile";
+    case FileFault::denied: return "denied";
+    case FileFault::locked: return "locked";
+    case FileFault::readOnly: return "readOnly";
+    case FileFault::full: return "full";
+    case FileFault::tooManyFiles: return "tooManyFiles";
+    case FileFault::isDirectory: return "isDirectory";
+    case FileFault::notReady: return "notReady";
+    case FileFault::media: return "media";
+    case FileFault::other: return "other";
+  }
+  return "fault";
+}
+
+// "USERS_DAT_create_full": the file, the operation that fails and how.
+std::string caseName(const ::testing::TestParamInfo<OpenFailure>& info) {
+  std::string file = info.param.file;
+  for (char& c : file)
+    if (c == '.') c = '_';
+  return file + "_" + opName(info.param.op) + "_" + faultName(info.param.fault);
+}
+
 class OpenFailureTest : public ProgramTest, public ::testing::WithParamInterface<OpenFailure> {};
 
 TEST_P(OpenFailureTest, EndsWithTheCodeAndLabelOfTheStep) {
@@ -103,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailure{"KESTRANE.TXT", Op::openWriteOnly, FileFault::isDirectory, false, "Error 75 in line 1050 ."},
         OpenFailure{"KESTRANE.TXT", Op::openWriteOnly, FileFault::tooManyFiles, false, "Error 67 in line 1050 ."},
         OpenFailure{"KESTRANE.TXT", Op::create, FileFault::full, true, "Error 67 in line 1050 ."},
-        OpenFailure{"KESTRANE.TXT", Op::create, FileFault::notReady, true, "Error 71 in line 1050 ."}));
+        OpenFailure{"KESTRANE.TXT", Op::create, FileFault::notReady, true, "Error 71 in line 1050 ."}),
+    caseName);
 
 TEST_F(ProgramTest, ReadFailuresCarryTheLabelOfTheirRead) {
   struct Case {

@@ -126,7 +126,7 @@ UserRecord fullRecord() {
   r.newsletter = 1;
   r.netStatus = 1;
   r.filesUlTotal = 2147483648.0f;  // held from the count 2147483647
-  r.filesDlTotal = 1000000000;
+  r.filesDlTotal = 1000000000.0f;
   r.kUlTotal = 2147483520.0f;
   r.kDlTotal = -123456792.0f;       // held from the count -123456789
   r.messagesPosted = 1234567936.0f;  // held from the count 1234567890

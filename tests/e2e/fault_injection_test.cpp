@@ -54,9 +54,14 @@ TEST_P(FullDiskTest, ReportsTheStepWhoseByteMetTheFullBlockAndKeepsWhatFitted) {
   EXPECT_EQ(readFile(dir / "KESTRANE.TXT"), expected.substr(0, limit));
 }
 
+// "limit1536": the file-size limit in bytes.
+std::string limitName(const ::testing::TestParamInfo<std::size_t>& info) {
+  return "limit" + std::to_string(info.param);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryBlockBoundary, FullDiskTest,
-                         ::testing::Values(512, 1024, 1536, 2048, 2560, 3072, 3584, 4096, 4608, 5120));
-INSTANTIATE_TEST_SUITE_P(BetweenBoundaries, FullDiskTest, ::testing::Values(0, 1, 300, 1731, 3465, 5195));
+                         ::testing::Values(512, 1024, 1536, 2048, 2560, 3072, 3584, 4096, 4608, 5120), limitName);
+INSTANTIATE_TEST_SUITE_P(BetweenBoundaries, FullDiskTest, ::testing::Values(0, 1, 300, 1731, 3465, 5195), limitName);
 
 TEST(FullDisk, ALimitAboveTheListingIsNoFailure) {
   TempDir dir;

@@ -1,25 +1,67 @@
 #include "e2e/harness.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
-#include <stdexcept>
 #include <thread>
 
 namespace kestrane::e2e {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Records the failure of a wait at the line that called it, then ends the test.
+[[noreturn]] void failWait(const std::string& message, CallSite where) {
+  ADD_FAILURE_AT(where.file, where.line) << message;
+  throw WaitTimedOut("a wait gave up (the failure above tells which); the test ends here");
+}
+
+// Polls `done` every 25 ms until it holds; false once waitLimit has passed.
+template <typename Predicate>
+bool waitUntil(Predicate done) {
+  const auto deadline = Clock::now() + waitLimit;
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(25ms);
+  }
+}
+
+// The process sleeps in a system call (or has ended): it is not running,
+// and not in an uninterruptible wait either.
+bool sleeping(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return true;
+  const std::size_t end = stat.rfind(')');
+  if (end == std::string::npos || end + 2 >= stat.size()) return true;
+  const char state = stat[end + 2];
+  return state != 'R' && state != 'D';
+}
+
+// Bytes written into a pipe or a terminal that no one has read yet.
+int unread(int fd) {
+  int bytes = 0;
+  return fd >= 0 && ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : 0;
+}
+
+}  // namespace
 
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -81,7 +123,7 @@ class ProgramImage {
 
 }  // namespace
 
-RunResult runRedirected(const RunOptions& options) {
+RunResult runRedirected(const RunOptions& options, CallSite where) {
   TempDir io;
   const std::string inputPath = io / "stdin";
   writeFile(inputPath, options.input);
@@ -114,8 +156,21 @@ RunResult runRedirected(const RunOptions& options) {
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.output, &result.errors};
   int open = 2;
+  const auto deadline = Clock::now() + waitLimit;
   while (open > 0) {
-    if (poll(fds, 2, -1) < 0) continue;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const int ready = left.count() > 0 ? poll(fds, 2, static_cast<int>(left.count())) : 0;
+    if (ready == 0) {
+      kill(child, SIGKILL);
+      for (auto& fd : fds)
+        if (fd.fd >= 0) close(fd.fd);
+      while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      failWait("the program did not end within " + std::to_string(waitLimit.count()) +
+                   " s and was killed; its output was:\n" + result.output + "\nand its errors:\n" + result.errors,
+               where);
+    }
+    if (ready < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buffer[4096];
@@ -160,9 +215,12 @@ RunningProgram::RunningProgram(const RunOptions& options) {
 }
 
 RunningProgram::~RunningProgram() {
-  if (!waited_) {
-    kill(pid_, SIGKILL);
-    wait();
+  if (waited_) return;
+  kill(pid_, SIGKILL);
+  close(output_);
+  closeInput();
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
 }
 
@@ -173,24 +231,45 @@ void RunningProgram::send(const std::string& bytes) {
 
 void RunningProgram::signal(int number) { kill(pid_, number); }
 
+void RunningProgram::waitForInputTaken(CallSite where) {
+  if (!waitUntil([&] { return unread(input_) == 0 && sleeping(pid_); }))
+    failWait("the program did not take its input and wait for more within " + std::to_string(waitLimit.count()) +
+                 " s; " + std::to_string(unread(input_)) + " bytes are unread",
+             where);
+}
+
 void RunningProgram::closeInput() {
   if (input_ >= 0) close(input_);
   input_ = -1;
 }
 
-RunResult RunningProgram::wait() {
+RunResult RunningProgram::wait(CallSite where) {
   RunResult result;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(output_, buffer, sizeof buffer)) != 0) {
+  const auto deadline = Clock::now() + waitLimit;
+  bool ended = true;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd output{output_, POLLIN, 0};
+    if (left.count() <= 0 || poll(&output, 1, static_cast<int>(left.count())) == 0) {
+      ended = false;
+      break;
+    }
+    char buffer[4096];
+    const ssize_t got = read(output_, buffer, sizeof buffer);
+    if (got == 0) break;
     if (got > 0) result.output.append(buffer, static_cast<std::size_t>(got));
   }
+  if (!ended) kill(pid_, SIGKILL);
   close(output_);
   closeInput();
   int status = 0;
   while (waitpid(pid_, &status, 0) < 0) {
   }
   waited_ = true;
+  if (!ended)
+    failWait("the program did not end within " + std::to_string(waitLimit.count()) +
+                 " s and was killed; its output was:\n" + result.output,
+             where);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
@@ -220,21 +299,13 @@ std::string capture(const std::string& command) {
   return output;
 }
 
-template <typename Predicate>
-bool waitUntil(Predicate done) {
-  for (int i = 0; i < 400; ++i) {  // gives up after some 10 seconds
-    if (done()) return true;
-    std::this_thread::sleep_for(25ms);
-  }
-  return false;
-}
-
 }  // namespace
 
 TerminalSession::TerminalSession(const std::string& workingDirectory, const std::vector<std::string>& environment,
                                  const std::string& setUp) {
-  static int sessions = 0;
-  socket_ = "kestrane-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
+  // The server's socket lives in the session's own directory, so it goes
+  // with it.
+  socket_ = state_ / "tmux.socket";
   configFile_ = state_ / "tmux.conf";
   writeFile(configFile_,
             "set -g status off\n"
@@ -245,78 +316,155 @@ TerminalSession::TerminalSession(const std::string& workingDirectory, const std:
   for (const auto& e : environment) run += " " + shellQuote(e);
   run += " " + shellQuote(KESTRANE_BINARY);
   const std::string script = "stty -g > " + state + "/stty.before; sh -c " +
-                             shellQuote("echo $$ > " + state + "/pid; " + setUp + (setUp.empty() ? "" : "; ") + run) +
-                             "; echo $? > " + state +
-                             "/status.part; stty -g > " + state + "/stty.after; mv " + state + "/status.part " +
-                             state + "/status; exec sleep 600";
+                             shellQuote("echo $$ > " + state + "/pid.part; mv " + state + "/pid.part " + state +
+                                        "/pid; " + setUp + (setUp.empty() ? "" : "; ") + run) +
+                             "; echo $? > " + state + "/status.part; stty -g > " + state + "/stty.after; mv " + state +
+                             "/status.part " + state + "/status; exec sleep 600";
   tmux("new-session -d -x 80 -y 25 -c " + shellQuote(workingDirectory) + " " + shellQuote(script));
 }
 
-TerminalSession::~TerminalSession() { tmux("kill-server"); }
+TerminalSession::~TerminalSession() {
+  if (tty_ >= 0) close(tty_);
+  try {
+    tmux("kill-server");
+  } catch (const std::exception&) {
+    // Without a shell to run tmux the server was never started either.
+  }
+  std::error_code ignored;
+  fs::remove(socket_, ignored);
+}
 
 std::string TerminalSession::tmux(const std::string& arguments) {
-  return capture("tmux -u -L " + socket_ + " -f " + shellQuote(configFile_) + " " + arguments + " 2>/dev/null");
+  return capture("tmux -u -S " + shellQuote(socket_) + " -f " + shellQuote(configFile_) + " " + arguments +
+                 " 2>/dev/null");
 }
 
 void TerminalSession::sendKeys(const std::string& keys) { tmux("send-keys -t 0 " + keys); }
 
 void TerminalSession::sendText(const std::string& text) { tmux("send-keys -t 0 -l " + shellQuote(text)); }
 
-std::vector<std::string> TerminalSession::screen() {
-  std::string text = tmux("capture-pane -p -t 0");
-  std::vector<std::string> rows;
+// The pane's rows and then, on a line of its own after a marker, the cursor:
+// both from one tmux command, so they belong to the same moment.
+TerminalSession::Snapshot TerminalSession::snapshot() {
+  static const std::string marker = "kestrane-e2e-cursor ";
+  const std::string text =
+      tmux("capture-pane -p -t 0 \\; display-message -p -t 0 '" + marker + "#{cursor_y} #{cursor_x}'");
+  Snapshot seen;
+  seen.cursor = {0, 0};
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
+    if (line.starts_with(marker)) {
+      int y = -1, x = -1;
+      std::istringstream(line.substr(marker.size())) >> y >> x;
+      seen.cursor = {y + 1, x + 1};
+      break;
+    }
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    rows.push_back(line);
+    seen.rows.push_back(line);
   }
-  rows.resize(25);
-  return rows;
+  seen.rows.resize(25);
+  return seen;
 }
 
-std::pair<int, int> TerminalSession::cursor() {
-  std::string text = tmux("display-message -p -t 0 '#{cursor_y} #{cursor_x}'");
-  int y = 0, x = 0;
-  std::istringstream(text) >> y >> x;
-  return {y + 1, x + 1};
+std::vector<std::string> TerminalSession::screen() { return snapshot().rows; }
+
+std::pair<int, int> TerminalSession::cursor() { return snapshot().cursor; }
+
+bool TerminalSession::inputTaken() {
+  if (!running()) return true;
+  if (tty_ < 0) {
+    std::string name = tmux("display-message -p -t 0 '#{pane_tty}'");
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    tty_ = open(name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  }
+  if (unread(tty_) != 0) return false;
+  return !fileExists(state_ / "pid") || sleeping(static_cast<pid_t>(std::atoi(readFile(state_ / "pid").c_str())));
 }
 
-std::vector<std::string> TerminalSession::waitForText(const std::string& text) {
-  std::vector<std::string> rows;
-  waitUntil([&] {
-    rows = screen();
-    return screenText(rows).find(text) != std::string::npos;
-  });
-  return rows;
+void TerminalSession::timedOut(const std::string& what, const Snapshot& seen, CallSite where) {
+  std::string message = "gave up after " + std::to_string(waitLimit.count()) + " s waiting " + what +
+                        "; the screen showed, with the cursor at row " + std::to_string(seen.cursor.first) +
+                        ", column " + std::to_string(seen.cursor.second) + ":\n";
+  for (std::size_t r = 0; r < seen.rows.size(); ++r) {
+    const std::string number = std::to_string(r + 1);
+    message += std::string(2 - std::min<std::size_t>(2, number.size()), ' ') + number + "|" + seen.rows[r] + "\n";
+  }
+  failWait(message, where);
 }
 
-std::vector<std::string> TerminalSession::waitForQuiet() {
-  std::vector<std::string> last = screen();
-  int same = 0;
-  waitUntil([&] {
-    auto now = screen();
-    same = now == last ? same + 1 : 0;
-    last = now;
-    return same >= 8;
-  });
-  return last;
+std::vector<std::string> TerminalSession::waitFor(
+    const std::function<bool(const std::vector<std::string>&, std::pair<int, int>)>& done, const std::string& what,
+    CallSite where) {
+  Snapshot seen;
+  if (!waitUntil([&] {
+        seen = snapshot();
+        return done(seen.rows, seen.cursor);
+      }))
+    timedOut(what, seen, where);
+  return seen.rows;
+}
+
+std::vector<std::string> TerminalSession::waitForText(const std::string& text, CallSite where) {
+  return waitFor([&](const auto& rows, auto) { return screenText(rows).find(text) != std::string::npos; },
+                 "for \"" + text + "\"", where);
+}
+
+std::vector<std::string> TerminalSession::waitForSheet(const std::string& text, CallSite where) {
+  return waitFor(
+      [&](const auto& rows, auto cursor) {
+        return screenText(rows).find(text) != std::string::npos && rows[22].starts_with("    └") &&
+               rows[22].ends_with("┘") && cursor == std::make_pair(24, 1);
+      },
+      "for a whole sheet holding \"" + text + "\" (its bottom border on row 23, the cursor at row 24, column 1)",
+      where);
+}
+
+std::vector<std::string> TerminalSession::waitForCursor(int row, int column, CallSite where) {
+  const auto wanted = std::make_pair(row, column);
+  return waitForQuietWith(
+      [&](const Snapshot& seen) { return seen.cursor == wanted; },
+      "for the cursor at row " + std::to_string(row) + ", column " + std::to_string(column) + " on a quiet terminal",
+      where);
+}
+
+std::vector<std::string> TerminalSession::waitForQuiet(CallSite where) {
+  return waitForQuietWith([](const Snapshot&) { return true; },
+                          "for the terminal to be quiet (every key read, the screen and the cursor still)", where);
+}
+
+std::vector<std::string> TerminalSession::waitForQuietWith(const std::function<bool(const Snapshot&)>& done,
+                                                           const std::string& what, CallSite where) {
+  Snapshot last = snapshot();
+  auto since = Clock::now();
+  if (!waitUntil([&] {
+        Snapshot now = snapshot();
+        if (now != last) {
+          last = std::move(now);
+          since = Clock::now();
+          return false;
+        }
+        return Clock::now() - since >= 250ms && done(last) && inputTaken();
+      }))
+    timedOut(what, last, where);
+  return last.rows;
 }
 
 bool TerminalSession::running() { return !fileExists(state_ / "status"); }
 
-std::optional<int> TerminalSession::waitForExit() {
-  if (!waitUntil([&] { return !running(); })) return std::nullopt;
+std::optional<int> TerminalSession::waitForExit(CallSite where) {
+  if (!waitUntil([&] { return !running(); })) timedOut("for the program to end", snapshot(), where);
   return std::atoi(readFile(state_ / "status").c_str());
 }
 
-pid_t TerminalSession::programPid() {
-  waitUntil([&] { return fileExists(state_ / "pid"); });
+pid_t TerminalSession::programPid(CallSite where) {
+  if (!waitUntil([&] { return fileExists(state_ / "pid"); })) timedOut("for the program to start", snapshot(), where);
   return static_cast<pid_t>(std::atoi(readFile(state_ / "pid").c_str()));
 }
 
-bool TerminalSession::terminalRestored() {
-  return waitForExit().has_value() && readFile(state_ / "stty.before") == readFile(state_ / "stty.after");
+bool TerminalSession::terminalRestored(CallSite where) {
+  waitForExit(where);
+  return readFile(state_ / "stty.before") == readFile(state_ / "stty.after");
 }
 
 std::string screenText(const std::vector<std::string>& rows) {

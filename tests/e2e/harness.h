@@ -1,12 +1,18 @@
 #pragma once
 // Running the real program: with redirected standard input and output, or in
 // a real terminal (a tmux pane of 80x25).
+//
+// Every wait gives up after `waitLimit`. A wait that gives up fails the test
+// where it was called, with what it was waiting for and what it saw (the
+// screen and the cursor), and ends the test there by throwing WaitTimedOut.
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +21,22 @@
 namespace kestrane::e2e {
 
 using testkit::TempDir;
+
+// Where a wait was called, for its failure. (std::source_location would do,
+// but clang 14 cannot compile it with this libstdc++.)
+struct CallSite {
+  const char* file;
+  int line;
+  static CallSite here(const char* file = __builtin_FILE(), int line = __builtin_LINE()) { return {file, line}; }
+};
+
+// How long a wait waits for its state before it fails the test.
+inline constexpr std::chrono::seconds waitLimit{30};
+
+// Thrown by a wait that gave up, after it has recorded the test's failure.
+struct WaitTimedOut : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
@@ -40,8 +62,9 @@ struct RunOptions {
   std::optional<std::string> path;             // PATH for the program
 };
 
-// Runs kestrane with standard input from a file and its output through pipes.
-RunResult runRedirected(const RunOptions& options);
+// Runs kestrane with standard input from a file and its output through pipes,
+// until it ends.
+RunResult runRedirected(const RunOptions& options, CallSite where = CallSite::here());
 
 // kestrane started with standard input from a pipe the test writes, so the
 // program can be caught waiting for its next byte.
@@ -53,7 +76,13 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
   void send(const std::string& bytes);
   void signal(int number);
-  RunResult wait();  // closes the input first only if closeInput is set
+  // Waits until the program has read every byte sent and sleeps, waiting
+  // for more.
+  void waitForInputTaken(CallSite where = CallSite::here());
+  // Reads the program's output until it ends, then reaps it and closes the
+  // input. The input stays open meanwhile: a program that waits for a byte
+  // ends only by closeInput() or a signal first.
+  RunResult wait(CallSite where = CallSite::here());
   void closeInput();
 
  private:
@@ -85,24 +114,56 @@ class TerminalSession {
   std::vector<std::string> screen();
   // Row and column (from 1) of the terminal's cursor.
   std::pair<int, int> cursor();
-  // Waits until the screen holds the text, or gives up after a while; the
-  // screen it saw last is returned either way.
-  std::vector<std::string> waitForText(const std::string& text);
-  // Waits until the screen no longer changes for a moment.
-  std::vector<std::string> waitForQuiet();
-  // Waits until the program has ended; its exit status, or nullopt if it did not end.
-  std::optional<int> waitForExit();
+
+  // The waits. Each returns the screen it saw when its state was reached.
+  //
+  // Until the screen holds the text.
+  std::vector<std::string> waitForText(const std::string& text, CallSite where = CallSite::here());
+  // Until a whole record sheet holding the text is shown: its bottom border
+  // on row 23 and the cursor at the start of row 24, where the page waits.
+  std::vector<std::string> waitForSheet(const std::string& text, CallSite where = CallSite::here());
+  // Until the cursor stands at row and column (from 1) and the terminal is quiet.
+  std::vector<std::string> waitForCursor(int row, int column, CallSite where = CallSite::here());
+  // Until the terminal is quiet: the program has read every key sent, and
+  // neither the screen nor the cursor has changed for a moment.
+  std::vector<std::string> waitForQuiet(CallSite where = CallSite::here());
+  // Until the program has ended; its exit status.
+  std::optional<int> waitForExit(CallSite where = CallSite::here());
+  // Until `done` holds for the screen and the cursor; `what` names the state
+  // in the failure.
+  std::vector<std::string> waitFor(
+      const std::function<bool(const std::vector<std::string>&, std::pair<int, int>)>& done, const std::string& what,
+      CallSite where = CallSite::here());
+
   bool running();
   // The program's process id, once it runs.
-  pid_t programPid();
-  // The terminal's settings after the run are those it had before.
-  bool terminalRestored();
+  pid_t programPid(CallSite where = CallSite::here());
+  // The terminal's settings after the run are those it had before (waits
+  // for the end of the run first).
+  bool terminalRestored(CallSite where = CallSite::here());
 
  private:
+  struct Snapshot {
+    std::vector<std::string> rows;
+    std::pair<int, int> cursor;
+    bool operator==(const Snapshot&) const = default;
+  };
+  // The screen and the cursor at one moment.
+  Snapshot snapshot();
+  // The program has read every byte the terminal holds for it and sleeps
+  // (or it has ended).
+  bool inputTaken();
+  // Until the screen and the cursor have not changed for a moment, the
+  // program has read every key, and `done` holds.
+  std::vector<std::string> waitForQuietWith(const std::function<bool(const Snapshot&)>& done, const std::string& what,
+                                            CallSite where);
+  [[noreturn]] void timedOut(const std::string& what, const Snapshot& seen, CallSite where);
   std::string tmux(const std::string& arguments);
+
   TempDir state_;
   std::string socket_;
   std::string configFile_;
+  int tty_ = -1;  // the pane's terminal, to see how much input waits in it
 };
 
 std::string screenText(const std::vector<std::string>& rows);

@@ -90,6 +90,15 @@ TEST_F(FileListingTest, EndOfInputEndsTheListingWithWhatWasWrittenKept) {
   EXPECT_TRUE(result.output.ends_with("[Esc]? f")) << result.output;
 }
 
+TEST_F(FileListingTest, TheFormFeedLineIsFollowedByAKeyPoll) {
+  writeThreeUsers();
+  // "f" answers the prompt, the first "x" the poll before the first sheet,
+  // the second the poll after its form-feed line; the poll before the second
+  // sheet then meets the end of the input.
+  run("fxx");
+  EXPECT_EQ(listing(), aliceSheetInFile() + formFeedLine);
+}
+
 TEST_F(FileListingTest, EmptyUserFileGivesAnEmptyListing) {
   writeBoard(dir.path(), Board{});
   RunResult result = run("f");

@@ -30,12 +30,11 @@ TEST_F(ScreenListingTest, EachSheetOnACleanPageAndEscKeepsTheSheetShown) {
   TerminalSession term(dir.path());
   term.waitForText("[Esc]?");
   term.sendText("s");
-  auto rows = term.waitForText("ALICE");
-  expectAliceSheet(rows);
   // The cursor waits below the sheet, at the start of row 24.
-  EXPECT_EQ(term.cursor(), std::make_pair(24, 1));
+  auto rows = term.waitForSheet("ALICE");
+  expectAliceSheet(rows);
   term.sendText(" ");
-  rows = term.waitForText("BOB");
+  rows = term.waitForSheet("BOB");
   EXPECT_EQ(rows[0], sheetHeading());
   EXPECT_NE(rows[2].find("Name: BOB"), std::string::npos);
   EXPECT_NE(rows[2].find("Record     2 of     3"), std::string::npos);
@@ -51,11 +50,11 @@ TEST_F(ScreenListingTest, PagingPastTheLastSheetLeavesTheScreenClearedAndTheTerm
   TerminalSession term(dir.path());
   term.waitForText("[Esc]?");
   term.sendText("S");
-  term.waitForText("ALICE");
+  term.waitForSheet("ALICE");
   term.sendKeys("Enter");
-  term.waitForText("BOB");
+  term.waitForSheet("BOB");
   term.sendKeys("F1");  // any key pages on, a two-byte one too
-  term.waitForText("CAROL");
+  term.waitForSheet("CAROL");
   term.sendText("x");
   EXPECT_EQ(term.waitForExit(), 0);
   EXPECT_TRUE(term.terminalRestored());

@@ -5,17 +5,12 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <chrono>
-#include <thread>
-
 #include "e2e/board.h"
 #include "e2e/harness.h"
 #include "e2e/listing_support.h"
 
 namespace kestrane::e2e {
 namespace {
-
-using namespace std::chrono_literals;
 
 std::size_t fileSize(const std::string& path) {
   struct stat info{};
@@ -36,10 +31,9 @@ TEST_P(SignalTest, WhileTheFileListingWaitsForInput) {
   // form-feed line then waits for a byte that does not come.
   options.input = "fx";
   RunningProgram program(options);
+  program.waitForInputTaken();
   // Three of the sheet's four blocks are written out once it is written.
-  for (int i = 0; i < 400 && fileSize(dir / "KESTRANE.TXT") < 1536; ++i) std::this_thread::sleep_for(25ms);
   ASSERT_EQ(fileSize(dir / "KESTRANE.TXT"), 1536u);
-  std::this_thread::sleep_for(100ms);
   program.signal(GetParam());
   RunResult result = program.wait();
   EXPECT_EQ(result.signal, 0);
@@ -53,7 +47,7 @@ TEST_P(SignalTest, WhileTheScreenWaitsAtThePage) {
   TerminalSession term(dir.path());
   term.waitForText("[Esc]?");
   term.sendText("s");
-  term.waitForText("ALICE");
+  term.waitForSheet("ALICE");
   kill(term.programPid(), GetParam());
   EXPECT_EQ(term.waitForExit(), 0);
   EXPECT_TRUE(term.terminalRestored());
@@ -61,7 +55,13 @@ TEST_P(SignalTest, WhileTheScreenWaitsAtThePage) {
   EXPECT_NE(rows[2].find("Name: ALICE"), std::string::npos) << "the sheet stays on the screen";
 }
 
-INSTANTIATE_TEST_SUITE_P(Termination, SignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT));
+// The signal by its name: "SIGTERM".
+std::string signalName(const ::testing::TestParamInfo<int>& info) {
+  const char* abbreviation = sigabbrev_np(info.param);
+  return abbreviation ? std::string("SIG") + abbreviation : "signal" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Termination, SignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT), signalName);
 
 TEST(Signals, AtThePromptTheTerminalIsPutBack) {
   TempDir dir;

@@ -42,10 +42,10 @@ class StartupTest : public ::testing::Test {
 
 TEST_F(StartupTest, ShowsBannerAndPromptWithCursorInColumn50) {
   TerminalSession term(dir.path());
-  auto rows = term.waitForText("[Esc]?");
+  term.waitForText("[Esc]?");
+  auto rows = term.waitForCursor(13, 50);
   expectBannerAndPrompt(rows);
   EXPECT_EQ(rows[12], promptRow);
-  EXPECT_EQ(term.cursor(), std::make_pair(13, 50));
   EXPECT_TRUE(term.running());
 }
 
@@ -81,10 +81,9 @@ TEST_F(StartupTest, EnterEchoesALineEndAndTheNextKeyShowsInColumn80) {
   TerminalSession term(dir.path());
   term.waitForText("[Esc]?");
   term.sendKeys("Enter");
-  term.waitForQuiet();
   // The line end moved to row 14; the cursor left took it back to column 80
   // of row 13, where the blank went and where the cursor stays.
-  EXPECT_EQ(term.cursor(), std::make_pair(13, 80));
+  term.waitForCursor(13, 80);
   term.sendText("q");
   auto rows = term.waitForQuiet();
   EXPECT_EQ(rows[12], promptRow);
@@ -95,13 +94,12 @@ TEST_F(StartupTest, F1EchoesTwoBytesAndMovesTheCursorOnByOne) {
   TerminalSession term(dir.path());
   term.waitForText("[Esc]?");
   term.sendKeys("F1");
-  auto rows = term.waitForQuiet();
   // Byte 0 shows as a blank; the scan code 59 is ";", which is blanked again.
+  auto rows = term.waitForCursor(13, 51);
   EXPECT_EQ(rows[12], promptRow);
-  EXPECT_EQ(term.cursor(), std::make_pair(13, 51));
   term.sendKeys("F1");
-  term.waitForQuiet();
-  EXPECT_EQ(term.cursor(), std::make_pair(13, 52));
+  rows = term.waitForCursor(13, 52);
+  EXPECT_EQ(rows[12], promptRow);
 }
 
 TEST_F(StartupTest, MissingConfigurationEndsWithItsMessageBelowTheBanner) {

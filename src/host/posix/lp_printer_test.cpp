@@ -56,8 +56,8 @@ TEST_F(LpPrinterTest, BytesReachTheSpoolerUnchanged) {
   recordingSpooler();
   LpPrinter printer(binPath());
   ASSERT_EQ(printer.open(), PrinterFault::none);
-  std::vector<std::uint8_t> bytes;
-  for (int i = 0; i < 20000; ++i) bytes.push_back(static_cast<std::uint8_t>(i * 7 % 256));
+  std::vector<std::uint8_t> bytes(20000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 % 256);
   // In pieces of different sizes, with a flush between.
   ASSERT_EQ(printer.write(std::span(bytes).first(3)), PrinterFault::none);
   ASSERT_EQ(printer.flush(), PrinterFault::none);

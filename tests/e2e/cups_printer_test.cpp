@@ -36,7 +36,7 @@ std::vector<UserFields> usersWithControlBytes(int count) {
   for (int i = 0; i < count; ++i) {
     UserFields user = plainUser("USER" + std::to_string(i));
     user.name = "N\x1a" "A\x07M\x1b[2JE" + std::to_string(i);
-    user.alias = std::string("\x1a\x1a" "AL\x00I\x7f" "AS", 10);
+    user.alias = std::string("\x1a\x1a" "AL\x00I\x7f" "AS\x00", 10);
     user.city = "C\x0cI\x0d\x0aT\x08Y\x1a\x1a!";
     user.phone = "555\x1a" "0\x09" "1";
     users.push_back(user);

@@ -29,7 +29,7 @@ namespace {
 // CUPS's programs live in sbin as well as bin.
 std::string findProgram(const std::string& name) {
   for (const char* dir : {"/usr/sbin", "/usr/bin", "/sbin", "/bin"}) {
-    const std::string candidate = std::string(dir) + "/" + name;
+    std::string candidate = std::string(dir) + "/" + name;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   throw std::runtime_error(name + " is not installed (the cups and cups-client packages)");

@@ -22,6 +22,7 @@ ForegroundJob::ForegroundJob(const RunOptions& options) {
                                           "LANG=C.UTF-8"};
   for (const auto& extra : options.environment) environment.push_back(extra);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (auto& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string binary = KESTRANE_BINARY;

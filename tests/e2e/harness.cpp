@@ -123,6 +123,25 @@ class ProgramImage {
 
 }  // namespace
 
+namespace {
+
+// In the child before exec: the three standard streams from these
+// descriptors. Every other descriptor of the harness is opened close-on-exec,
+// so the program (and a spooler it starts) inherits nothing else; a
+// descriptor that already stands in its place keeps its flag off.
+void standardStreams(int input, int output, int errors) {
+  const int from[3] = {input, output, errors};
+  for (int target = 0; target < 3; ++target) {
+    if (from[target] == target) {
+      fcntl(target, F_SETFD, 0);
+    } else {
+      dup2(from[target], target);
+    }
+  }
+}
+
+}  // namespace
+
 RunResult runRedirected(const RunOptions& options, CallSite where) {
   TempDir io;
   const std::string inputPath = io / "stdin";
@@ -132,18 +151,14 @@ RunResult runRedirected(const RunOptions& options, CallSite where) {
 
   // Output and errors come through pipes, which a file-size limit does not touch.
   int out[2], err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     if (chdir(options.workingDirectory.c_str()) != 0) _exit(126);
-    int in = open(inputPath.c_str(), O_RDONLY);
+    int in = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    close(out[0]);
-    close(err[0]);
+    standardStreams(in, out[1], err[1]);
     if (options.fileSizeLimit) {
       rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
@@ -195,16 +210,12 @@ RunResult runRedirected(const RunOptions& options, CallSite where) {
 RunningProgram::RunningProgram(const RunOptions& options) {
   ProgramImage image(options);
   int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     if (chdir(options.workingDirectory.c_str()) != 0) _exit(126);
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(out[1], 2);
-    close(in[1]);
-    close(out[0]);
+    standardStreams(in[0], out[1], out[1]);
     image.exec();
   }
   close(in[0]);

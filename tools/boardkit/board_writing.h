@@ -24,7 +24,7 @@ struct BoardLayout {
 
   // 10 bytes per conference and 2 per file area.
   std::size_t supplementLength() const {
-    return static_cast<std::size_t>(10 * conferences + 2 * fileAreas);
+    return 10 * static_cast<std::size_t>(conferences) + 2 * static_cast<std::size_t>(fileAreas);
   }
 };
 

@@ -278,6 +278,7 @@ CompiledSheet::CompiledSheet(std::string_view title) : title_(title) {
   for (std::size_t l = 0; l < bodyLineCount; ++l) {
     lineStarts_[l + 1] = {static_cast<std::uint32_t>(heading_.size() + body.lineStart[l]), bodyLines[l].label};
   }
+  bodySize_ = body.image.size();
   maxBytes_ = heading_.size() + body.image.size() + numberSlots() * sizeof(TooWide::bytes);
 }
 
@@ -314,7 +315,7 @@ bool CompiledSheet::write(const UserRecord& record, const SheetValues& values, f
 
   // Steps 2180 to 2390.
   std::uint8_t* const image = room + headingLength;
-  std::memcpy(image, body.image.data(), body.image.size());
+  std::memcpy(image, body.image.data(), bodySize_);
   Widened widened;
   putText<slotOf(2190, 0)>(image, record.name);
   if (!putNumber<slotOf(2190, 1)>(image, recordNumber, widened)) return false;

@@ -56,6 +56,9 @@ class CompiledSheet {
   // Where each line starts when every number fits its slot.
   std::array<LaidOutSink::LabelBoundary, sheetLines> lineStarts_{};
   std::size_t maxBytes_ = 0;
+  // The size of the image of the 22 lines, held here so that it is copied by
+  // the library's copy (wide moves) rather than an inlined run of narrow ones.
+  std::size_t bodySize_ = 0;
 };
 
 }  // namespace kestrane

@@ -31,6 +31,9 @@ std::string_view codeText(float code, const CodeTable& table) {
 // 1, empty past the end of the text.
 std::string_view flagMark(float flag) {
   constexpr std::string_view marks = " X";
+  // The flags of nearly every record.
+  if (flag == 0.0f) return marks.substr(0, 1);
+  if (flag == 1.0f) return marks.substr(1, 1);
   const std::int16_t position = toInt16(flag + 1.0f);
   if (position < 1) raiseError(error::illegalFunctionCall);
   if (static_cast<std::size_t>(position) > marks.size()) return {};

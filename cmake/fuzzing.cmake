@@ -31,12 +31,23 @@ if(KESTRANE_FUZZ)
     target_include_directories(kestrane_fuzz_subject PUBLIC ${subject_links})
     target_compile_options(kestrane_fuzz_subject PRIVATE -fsanitize=fuzzer-no-link ${kestrane_fuzz_sanitizers})
 
+    # The stand-ins of the unit tests that a target may run the program's
+    # parts on (the fake file system, the differential sheet harness); they
+    # use no gtest.
+    add_library(kestrane_fuzz_testkit STATIC
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/testkit/fake_file_system.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/testkit/fakes.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/testkit/sheet_differential.cpp)
+    target_include_directories(kestrane_fuzz_testkit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    target_link_libraries(kestrane_fuzz_testkit PUBLIC kestrane_fuzz_subject)
+    target_compile_options(kestrane_fuzz_testkit PRIVATE -fsanitize=fuzzer-no-link ${kestrane_fuzz_sanitizers})
+
     file(GLOB kestrane_fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
     add_custom_target(fuzzers)
     foreach(source IN LISTS kestrane_fuzz_sources)
       get_filename_component(name ${source} NAME_WE)
       add_executable(${name} ${source})
-      target_link_libraries(${name} PRIVATE kestrane_fuzz_subject)
+      target_link_libraries(${name} PRIVATE kestrane_fuzz_testkit kestrane_fuzz_subject)
       target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${kestrane_fuzz_sanitizers})
       target_link_options(${name} PRIVATE -fsanitize=fuzzer ${kestrane_fuzz_sanitizers})
       add_dependencies(fuzzers ${name})

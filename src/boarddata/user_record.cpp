@@ -1,12 +1,35 @@
 #include "boarddata/user_record.h"
 
+#include <cstring>
+
 #include "base/failure.h"
 #include "base/single_precision.h"
 
 namespace kestrane {
 
+namespace {
+
+// Whether any of the eight bytes of `word` lies in 0x21..0x7E: for each byte
+// b, the top bit of (254 - (b & 0x7F)) says (b & 0x7F) < 0x7F, that of ~b
+// says b < 0x80, that of ((b & 0x7F) + 95) says (b & 0x7F) > 0x20; no byte's
+// sum or difference reaches into its neighbour.
+bool holdsPrintable(std::uint64_t word) noexcept {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  const std::uint64_t low = word & (ones * 0x7F);
+  return ((ones * 254 - low) & ~word & (low + ones * 95) & (ones * 0x80)) != 0;
+}
+
+}  // namespace
+
 std::string_view trimText(std::string_view text) noexcept {
   std::size_t length = text.size();
+  // Eight bytes at a time from the end while none of them stays.
+  while (length >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + length - 8, sizeof word);
+    if (holdsPrintable(word)) break;
+    length -= 8;
+  }
   while (length > 0) {
     auto last = static_cast<unsigned char>(text[length - 1]);
     if (last >= 0x21 && last <= 0x7E) break;

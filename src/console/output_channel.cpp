@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "base/failure.h"
 #include "boarddata/full_form.h"
@@ -112,7 +113,7 @@ void OutputChannel::writeBytes(std::span<const std::uint8_t> bytes) {
       // A sheet comes in pieces of a few bytes each, and nearly every piece
       // fits in what is left of the block: it is copied in one go, and only
       // a piece that meets a full block takes the longer way.
-      if (bytes.size() <= block_.size() - held_) {
+      if (bytes.size() <= blockSize - held_) {
         std::memcpy(block_.data() + held_, bytes.data(), bytes.size());
         held_ += bytes.size();
         return;
@@ -132,8 +133,8 @@ void OutputChannel::holdInBlocks(std::span<const std::uint8_t> bytes) {
   const std::uint8_t* next = bytes.data();
   const std::uint8_t* const end = next + bytes.size();
   while (next != end) {
-    if (held_ == block_.size()) writeOutBlock();
-    std::size_t count = std::min(block_.size() - held_, static_cast<std::size_t>(end - next));
+    if (held_ == blockSize) writeOutBlock();
+    std::size_t count = std::min(blockSize - held_, static_cast<std::size_t>(end - next));
     std::memcpy(block_.data() + held_, next, count);
     held_ += count;
     next += count;
@@ -204,11 +205,16 @@ void OutputChannel::closeChannel() {
 }
 
 void OutputChannel::writeOutBlock() {
-  // The block and the pending cut are taken over before the file system is
-  // asked, so a write-out that fails is never tried again: what the disk did
-  // not take of the block is lost, what it took stays.
+  // The block is taken over before the file system is asked, so a write-out
+  // that fails is never tried again: what the disk did not take of the block
+  // is lost, what it took stays.
   const std::size_t count = held_;
   held_ = 0;
+  writeOut(block_.data(), count);
+}
+
+void OutputChannel::writeOut(const std::uint8_t* bytes, std::size_t count) {
+  // The pending cut is taken over before the file system is asked, like the block.
   const bool cut = cutPending_;
   cutPending_ = false;
 
@@ -220,7 +226,7 @@ void OutputChannel::writeOutBlock() {
   bool shortWrite = false;
   while (stored < count) {
     std::size_t written = 0;
-    FileFault fault = files_.write(file_, std::span(block_.data() + stored, count - stored), written);
+    FileFault fault = files_.write(file_, std::span(bytes + stored, count - stored), written);
     written = std::min(written, count - stored);
     stored += written;
     // A fault after the disk took only part of the block is the full disk.
@@ -230,6 +236,36 @@ void OutputChannel::writeOutBlock() {
       shortWrite = true;
     }
   }
+}
+
+LaidOutSink* OutputChannel::laidOut() { return open_ && destination_ == Destination::textFile ? this : nullptr; }
+
+std::uint8_t* OutputChannel::roomFor(std::size_t size) {
+  return size <= block_.size() - held_ ? block_.data() + held_ : nullptr;
+}
+
+void OutputChannel::takeLaidOut(std::size_t count, std::span<const LabelBoundary> boundaries) {
+  // The run stands behind the held bytes, so block and run are one stretch
+  // of the buffer. Every time a byte of it meets a full block (the byte
+  // blockSize bytes behind the block's start), that block is written out
+  // under the byte's label, as writeBytes() would have done.
+  const std::size_t before = held_;
+  const std::size_t end = before + count;
+  // The bytes are taken over first: after a failed write-out nothing of the
+  // block or the run behind it stays held.
+  held_ = 0;
+  std::size_t start = 0;
+  while (end - start > blockSize) {
+    const std::size_t meeting = start + blockSize - before;  // its offset in the run
+    // The last boundary at or before the byte.
+    const auto after = std::upper_bound(boundaries.begin(), boundaries.end(), meeting,
+                                        [](std::size_t at, const LabelBoundary& b) { return at < b.offset; });
+    if (after != boundaries.begin()) enterStep(std::prev(after)->label);
+    writeOut(block_.data() + start, blockSize);
+    start += blockSize;
+  }
+  held_ = end - start;
+  if (start != 0) std::memmove(block_.data(), block_.data() + start, held_);
 }
 
 }  // namespace kestrane

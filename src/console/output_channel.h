@@ -16,7 +16,7 @@
 
 namespace kestrane {
 
-class OutputChannel final : public LineSink {
+class OutputChannel final : public LineSink, private LaidOutSink {
  public:
   OutputChannel(Console& console, host::FileSystem& files, host::Printer& printer);
   OutputChannel(const OutputChannel&) = delete;
@@ -30,6 +30,8 @@ class OutputChannel final : public LineSink {
   void writeLineEnd() override;
   int lineWidth() const override;
   int column() const override;
+  // The text file takes runs laid out in place in its block.
+  LaidOutSink* laidOut() override;
 
   // Sends what the printer still holds (called before a key poll).
   void flushForKeyPoll();
@@ -52,6 +54,19 @@ class OutputChannel final : public LineSink {
   // close that follows reports nothing more.
   void checkPrinterSend(host::PrinterFault fault);
 
+  // Writes `count` bytes out to the file, cutting the old contents first if
+  // no write-out has taken place yet.
+  void writeOut(const std::uint8_t* bytes, std::size_t count);
+
+  // LaidOutSink: the run is laid out in the block buffer behind the bytes
+  // held, and written out from there in blocks of 512 bytes.
+  std::uint8_t* roomFor(std::size_t size) override;
+  void takeLaidOut(std::size_t count, std::span<const LabelBoundary> boundaries) override;
+
+  static constexpr std::size_t blockSize = 512;
+  // Room behind a full block for a run laid out in place (a record sheet).
+  static constexpr std::size_t laidOutRoom = 3584;
+
   Console& console_;
   host::FileSystem& files_;
   host::Printer& printer_;
@@ -60,7 +75,9 @@ class OutputChannel final : public LineSink {
   // Text file.
   host::FileHandle file_ = -1;
   bool cutPending_ = false;
-  std::array<std::uint8_t, 512> block_{};
+  // The block (held_ bytes, at most blockSize) at the start of the buffer;
+  // behind it the room for a run laid out in place.
+  std::array<std::uint8_t, blockSize + laidOutRoom> block_{};
   std::size_t held_ = 0;
   // Printer.
   bool printerFailed_ = false;

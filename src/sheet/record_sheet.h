@@ -10,8 +10,15 @@
 namespace kestrane {
 
 // Steps 2000 to 2390: prepares the code texts and marks, then writes the 23
-// lines. Raises with the label of the failing step.
+// lines. Raises with the label of the failing step. A channel that takes runs
+// laid out in place (the text file) gets the sheet from its compiled lines;
+// any other gets it piece by piece from the template formatter.
 void printRecordSheet(const UserRecord& record, float recordNumber, float userCount, std::string_view title,
                       LineSink& channel, host::Clock& clock);
+
+// The same sheet always through the template formatter, piece by piece: the
+// reference the compiled lines are held to.
+void printRecordSheetByTemplates(const UserRecord& record, float recordNumber, float userCount,
+                                 std::string_view title, LineSink& channel, host::Clock& clock);
 
 }  // namespace kestrane

@@ -12,9 +12,10 @@
 // form-feed line). Each listing of the large board is timed against dd
 // writing the same number of bytes in 512-byte blocks from /dev/zero into the
 // same directory; the runs alternate, each starts with its output file gone
-// and nothing dirty in the page cache, and the best and the median of the
-// repeats are shown. The peak resident memory comes from wait4 for each
-// listing. Last, the program is left waiting on a pseudo-terminal (at the
+// and nothing dirty in the page cache. The medians and the bests of the wall
+// times are shown with the median user and system times; the target is a
+// median listing at most as long as the median dd, with at most 1 us of user
+// time a record. The peak resident memory comes from wait4 for each listing. Last, the program is left waiting on a pseudo-terminal (at the
 // prompt and at the page wait of a screen listing) and on an empty pipe,
 // and its utime+stime are read from /proc/PID/stat.
 //
@@ -187,6 +188,23 @@ double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+// The medians of wall, user and system time over a set of runs, and the best wall time.
+struct Times {
+  double medianWall, bestWall, medianUser, medianSystem;
+};
+
+Times timesOf(const std::vector<Run>& runs) {
+  std::vector<double> wall, user, system;
+  for (const Run& run : runs) {
+    wall.push_back(run.seconds);
+    user.push_back(seconds(run.usage.ru_utime));
+    system.push_back(seconds(run.usage.ru_stime));
+  }
+  return {median(wall), *std::min_element(wall.begin(), wall.end()), median(user), median(system)};
 }
 
 // utime + stime of a running process, in clock ticks (/proc/PID/stat fields
@@ -365,9 +383,8 @@ int benchmark(const Options& options) {
   const Board small = makeBoard(workDir, options.smallUsers);
 
   // The listing and dd take turns, so that both meet the machine in the same
-  // state; each is judged by its best run.
-  std::vector<double> listSeconds, ddSeconds;
-  Run bestListing;
+  // state; the medians decide, the bests are shown beside them.
+  std::vector<Run> listings, dds;
   long largePeakKb = 0;
   std::uint64_t bytes = 0;
   for (int i = 0; i < options.repeat; ++i) {
@@ -375,10 +392,8 @@ int benchmark(const Options& options) {
     const std::uint64_t written = fileSize(large.dir + "/KESTRANE.TXT");
     if (i > 0 && written != bytes) fail("the listings wrote different numbers of bytes");
     bytes = written;
-    const Run dd = ddToFile(large, bytes);
-    if (i == 0 || listing.seconds < bestListing.seconds) bestListing = listing;
-    listSeconds.push_back(listing.seconds);
-    ddSeconds.push_back(dd.seconds);
+    dds.push_back(ddToFile(large, bytes));
+    listings.push_back(listing);
     largePeakKb = std::max(largePeakKb, listing.usage.ru_maxrss);
   }
   removeFile(large.dir + "/dd.out");
@@ -387,22 +402,28 @@ int benchmark(const Options& options) {
   long smallPeakKb = 0;
   for (int i = 0; i < options.repeat; ++i) smallPeakKb = std::max(smallPeakKb, listToFile(small).usage.ru_maxrss);
 
-  const double bestList = bestListing.seconds;
-  const double listCpu = cpuSeconds(bestListing.usage);
-  const double bestDd = *std::min_element(ddSeconds.begin(), ddSeconds.end());
-  const double ratio = bestList / bestDd;
-  const double medianRatio = median(listSeconds) / median(ddSeconds);
+  const Times list = timesOf(listings);
+  const Times dd = timesOf(dds);
+  const double medianRatio = list.medianWall / dd.medianWall;
+  const double bestRatio = list.bestWall / dd.bestWall;
   const double megabytes = static_cast<double>(bytes) / 1e6;
+  const double users = static_cast<double>(options.users);
 
-  std::printf("KESTRANE listing %ld users to KESTRANE.TXT (%llu bytes), best of %d runs:\n", options.users,
-              static_cast<unsigned long long>(bytes), options.repeat);
-  std::printf("  listing         %8.3f s  %10.0f records/s  %7.1f MB/s  (%.3f s of processor time)\n", bestList,
-              static_cast<double>(options.users) / bestList, megabytes / bestList, listCpu);
-  std::printf("  dd bs=512       %8.3f s  %10s            %7.1f MB/s  (%llu blocks from /dev/zero)\n", bestDd, "",
-              megabytes / bestDd, static_cast<unsigned long long>((bytes + 511) / 512));
-  const bool speedMet = ratio <= 1.5;
-  std::printf("  ratio to dd     %8.2f    (median of %d: %.3f s / %.3f s = %.2f)  target at most 1.5: %s\n", ratio,
-              options.repeat, median(listSeconds), median(ddSeconds), medianRatio, verdict(speedMet));
+  std::printf("KESTRANE listing %ld users to KESTRANE.TXT (%llu bytes), %d runs each, taking turns with dd:\n",
+              options.users, static_cast<unsigned long long>(bytes), options.repeat);
+  std::printf("                    median      best    user  system  (medians)\n");
+  std::printf("  listing         %7.3f s %7.3f s %6.3f s %6.3f s  %8.0f records/s  %6.1f MB/s\n", list.medianWall,
+              list.bestWall, list.medianUser, list.medianSystem, users / list.medianWall, megabytes / list.medianWall);
+  std::printf("  dd bs=512       %7.3f s %7.3f s %6.3f s %6.3f s  %8s            %6.1f MB/s  (%llu blocks from /dev/zero)\n",
+              dd.medianWall, dd.bestWall, dd.medianUser, dd.medianSystem, "", megabytes / dd.medianWall,
+              static_cast<unsigned long long>((bytes + 511) / 512));
+  const bool speedMet = medianRatio <= 1.0;
+  std::printf("  ratio to dd     %7.2f   %7.2f    (median / median, best / best)  target at most 1.0: %s\n",
+              medianRatio, bestRatio, verdict(speedMet));
+  const double userPerRecord = list.medianUser / users * 1e6;
+  const bool userMet = userPerRecord <= 1.0;
+  std::printf("  user time       %7.2f us a record (dd: %.2f us for the same share of its blocks)  target at most 1 us: %s\n",
+              userPerRecord, dd.medianUser / users * 1e6, verdict(userMet));
 
   const double growth = static_cast<double>(largePeakKb - smallPeakKb) / static_cast<double>(smallPeakKb);
   const bool memoryMet = largePeakKb < 8 * 1024 && smallPeakKb < 8 * 1024 && std::abs(growth) <= 0.10;
@@ -425,7 +446,7 @@ int benchmark(const Options& options) {
     waitMet = waitMet && w.ticks == 0;
   }
   std::printf("  target no processor time while waiting: %s\n", verdict(waitMet));
-  return speedMet && memoryMet && waitMet ? 0 : 1;
+  return speedMet && userMet && memoryMet && waitMet ? 0 : 1;
 }
 
 }  // namespace

@@ -215,11 +215,23 @@ FileFault PosixFileSystem::write(FileHandle handle, std::span<const std::uint8_t
 }
 
 FileFault PosixFileSystem::truncate(FileHandle handle) {
-  int result;
-  do {
-    result = ::ftruncate(handle, 0);
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) return faultFromErrno(errno);
+  // A file that is empty already is not cut again: on ext4 a cut to length 0
+  // marks the file to have all its data flushed when it is closed (a guard
+  // for programs that replace a file's contents in place), which would make
+  // the close of a freshly created KESTRANE.TXT wait for the whole listing to
+  // be written to the disk.
+  // A handle that may not write still gets the cut refused, as before.
+  struct stat info {};
+  if (::fstat(handle, &info) != 0) return faultFromErrno(errno);
+  const int flags = ::fcntl(handle, F_GETFL);
+  if (flags < 0) return faultFromErrno(errno);
+  if (info.st_size != 0 || !S_ISREG(info.st_mode) || (flags & O_ACCMODE) == O_RDONLY) {
+    int result;
+    do {
+      result = ::ftruncate(handle, 0);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) return faultFromErrno(errno);
+  }
   if (::lseek(handle, 0, SEEK_SET) < 0) return faultFromErrno(errno);
   return FileFault::none;
 }

@@ -193,6 +193,25 @@ TEST_F(PosixFileSystemTest, WriteAppendsAndTruncateStartsAgain) {
   EXPECT_EQ(readFile("OUT"), "\x0c");
 }
 
+TEST_F(PosixFileSystemTest, TruncatingAnEmptyFileLeavesItEmptyAndWritesAtTheStart) {
+  writeFile("EMPTY", "");
+  FileHandle h = -1;
+  ASSERT_EQ(files.open(path("EMPTY"), Access::writeOnly, h), FileFault::none);
+  ASSERT_EQ(files.truncate(h), FileFault::none);
+  const std::string bytes = "abc";
+  std::size_t written = 0;
+  EXPECT_EQ(files.write(h, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), written),
+            FileFault::none);
+  files.close(h);
+  EXPECT_EQ(readFile("EMPTY"), "abc");
+
+  // Through a handle that may only read, the cut is refused, empty or not.
+  writeFile("EMPTY", "");
+  ASSERT_EQ(files.open(path("EMPTY"), Access::readOnly, h), FileFault::none);
+  EXPECT_NE(files.truncate(h), FileFault::none);
+  files.close(h);
+}
+
 TEST_F(PosixFileSystemTest, WriteToAReadOnlyHandleIsAFault) {
   writeFile("RO", "x");
   FileHandle h = -1;

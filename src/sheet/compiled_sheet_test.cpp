@@ -1,0 +1,309 @@
+#include "sheet/compiled_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/program_title.h"
+#include "sheet/record_sheet.h"
+#include "sheet/sheet_values.h"
+#include "testkit/fakes.h"
+#include "testkit/sheet_differential.h"
+
+namespace kestrane {
+namespace {
+
+using testkit::compareSheetWays;
+using testkit::FakeFileSystem;
+using testkit::SheetCase;
+using host::FileFault;
+
+UserRecord ordinaryRecord() {
+  UserRecord r;
+  r.name = "MARIA IVERSON";
+  r.pword = "SECRET";
+  r.city = "TRONDHEIM, NORWAY";
+  r.phone = "555-0100";
+  r.dob = "05-04-52";
+  r.firstCall = "01-02-95";
+  r.lastCall = "12-24-95 23:59";
+  r.lastFileCheck = "12-20-95";
+  r.security = 100;
+  r.numCallsTotal = 1234;
+  r.timeLeftToday = 60;
+  r.lastMesgArea = 3;
+  r.lastFileArea = 7;
+  r.protocol = 90;
+  r.expertMode = 1;
+  r.numCallsToday = 2;
+  r.logonScreen = 1;
+  r.bulletins = 1;
+  r.newsletter = 1;
+  r.filesUlTotal = 12;
+  r.filesDlTotal = 34;
+  r.kUlTotal = 567;
+  r.kDlTotal = 8901;
+  r.messagesPosted = 77;
+  r.editor = 2;
+  r.subscriberTill = "12-31-99";
+  r.alias = "WONDER";
+  r.filesDlToday = 5;
+  r.bytesDlToday = 2048;
+  r.archiver = 2;
+  return r;
+}
+
+// Records that stretch the laying out: every text empty or longer than its
+// slot, control and high bytes, numbers in the "%" form, the extremes of
+// K D/L Today.
+std::vector<UserRecord> variedRecords() {
+  std::vector<UserRecord> records;
+  records.push_back(ordinaryRecord());
+
+  UserRecord empty;  // all texts empty, all numbers 0
+  records.push_back(empty);
+
+  UserRecord full = ordinaryRecord();
+  full.name = std::string(31, 'N');
+  full.alias = std::string(31, 'A');
+  full.city = std::string(31, 'C');
+  full.phone = "0123456789ABC";
+  full.dob = "123456789";
+  full.firstCall = "ABCDEFGHI";
+  full.lastCall = "ABCDEFGHIJKLMNO";
+  full.lastFileCheck = "ZYXWVUTSR";
+  full.subscriberTill = "987654321";
+  full.pword = std::string(16, 'P');
+  records.push_back(full);
+
+  UserRecord odd = ordinaryRecord();
+  odd.name = std::string("\x00\x1a\r\n\xff\xb3 X", 8);
+  odd.protocol = 0;  // the byte 0
+  odd.lockedOut = 2;
+  odd.expertMode = 3;
+  odd.chatStatus = 1;
+  odd.checkMsgs = 1;
+  odd.archiver = 4;
+  odd.logonScreen = 2;
+  records.push_back(odd);
+
+  UserRecord wide = ordinaryRecord();  // every number slot too narrow
+  wide.security = -10000;
+  wide.numCallsTotal = 123456;
+  wide.timeLeftToday = -32768;
+  wide.numCallsToday = 99999;
+  wide.filesUlTotal = -2147483648.0f;
+  wide.kUlTotal = 2147483648.0f;
+  wide.filesDlTotal = -999999999;
+  wide.kDlTotal = 4294967040.0f;  // the largest held value below 2^32
+  wide.messagesPosted = -1000000000;
+  wide.filesDlToday = -100000;
+  wide.lastFileArea = 100000;
+  wide.lastMesgArea = -9999;
+  wide.bytesDlToday = -2147483648.0f;
+  wide.protocol = 255;
+  records.push_back(wide);
+
+  UserRecord negative = ordinaryRecord();
+  negative.security = -1;
+  negative.bytesDlToday = -1025;
+  negative.filesDlTotal = -0.0f;
+  negative.kUlTotal = 16777216;
+  records.push_back(negative);
+  return records;
+}
+
+TEST(CompiledSheetTest, LaysOutTheSameBytesAsTheTemplatesWhereverTheSheetStartsInTheBlock) {
+  const std::vector<UserRecord> records = variedRecords();
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    for (std::size_t lead : {0u, 1u, 35u, 100u, 511u, 512u, 513u, 1000u}) {
+      for (float count : {42.0f, 100000.0f, 8388607.0f}) {
+        SheetCase c;
+        c.records = {records[r], records[(r + 1) % records.size()]};
+        c.leadBytes = lead;
+        c.userCount = count;
+        c.firstRecordNumber = count == 42.0f ? 7.0f : count - 1;
+        SCOPED_TRACE("record " + std::to_string(r) + " lead " + std::to_string(lead) + " count " +
+                     std::to_string(count));
+        EXPECT_EQ(compareSheetWays(c), "");
+      }
+    }
+  }
+}
+
+TEST(CompiledSheetTest, ADiskThatFillsUpAtAnyBlockBoundaryFailsUnderTheSameLabel) {
+  SheetCase base;
+  base.records = {ordinaryRecord(), variedRecords()[4], ordinaryRecord()};
+  base.userCount = 100000;
+  base.firstRecordNumber = 99999;
+  base.leadBytes = 200;
+  const std::size_t total = testkit::runSheetCase(base, true).file.size();
+  ASSERT_GT(total, 5000u);
+  for (std::size_t capacity = 0; capacity <= total + 512; capacity += 512) {
+    for (std::size_t part : {0u, 1u, 300u, 511u}) {
+      for (bool old : {false, true}) {
+        SheetCase c = base;
+        c.capacity = capacity + part;
+        if (old) c.oldContents = std::string(10000, 'o');
+        SCOPED_TRACE("capacity " + std::to_string(capacity + part) + (old ? " over old contents" : ""));
+        EXPECT_EQ(compareSheetWays(c), "");
+      }
+    }
+  }
+}
+
+TEST(CompiledSheetTest, AWriteOutOrCutRefusedAtAnyBlockFailsUnderTheSameLabel) {
+  SheetCase base;
+  base.records = {ordinaryRecord(), ordinaryRecord(), variedRecords()[2]};
+  base.leadBytes = 77;
+  base.oldContents = "old";
+  const FileFault faults[] = {FileFault::full,     FileFault::locked, FileFault::denied, FileFault::readOnly,
+                              FileFault::notReady, FileFault::media,  FileFault::other};
+  for (FileFault fault : faults) {
+    for (int after = 0; after < 12; ++after) {
+      SheetCase c = base;
+      c.fault = SheetCase::Fault{FakeFileSystem::Op::write, fault, after};
+      SCOPED_TRACE("write fault " + std::to_string(static_cast<int>(fault)) + " after " + std::to_string(after));
+      EXPECT_EQ(compareSheetWays(c), "");
+    }
+    SheetCase c = base;
+    c.fault = SheetCase::Fault{FakeFileSystem::Op::truncate, fault, 0};
+    SCOPED_TRACE("cut refused " + std::to_string(static_cast<int>(fault)));
+    EXPECT_EQ(compareSheetWays(c), "");
+  }
+}
+
+// Values the sheet fails on, and values no record of the board's files holds;
+// the record comes after an ordinary one, and the disk fills up around the
+// place of the failure.
+TEST(CompiledSheetTest, FailingAndUnusualValuesEndAlikeEvenOnAFullDisk) {
+  using Change = void (*)(UserRecord&);
+  const Change changes[] = {
+      [](UserRecord& r) { r.protocol = 256; },
+      [](UserRecord& r) { r.protocol = -1; },
+      [](UserRecord& r) { r.protocol = 40000; },
+      [](UserRecord& r) { r.protocol = 90.5f; },
+      [](UserRecord& r) { r.bytesDlToday = 2147483648.0f; },
+      [](UserRecord& r) { r.bytesDlToday = -2147483904.0f; },
+      [](UserRecord& r) { r.bytesDlToday = 1023.5f; },
+      [](UserRecord& r) { r.bulletins = -1; },
+      [](UserRecord& r) { r.netStatus = 32767; },
+      [](UserRecord& r) { r.archiver = 5; },
+      [](UserRecord& r) { r.security = 2.5f; },
+      [](UserRecord& r) { r.security = -0.5f; },
+      [](UserRecord& r) { r.kUlTotal = 4294967296.0f; },
+      [](UserRecord& r) { r.kDlTotal = 3.0e38f; },
+      [](UserRecord& r) { r.messagesPosted = std::numeric_limits<float>::infinity(); },
+      [](UserRecord& r) { r.lastMesgArea = std::numeric_limits<float>::quiet_NaN(); },
+  };
+  for (std::size_t i = 0; i < std::size(changes); ++i) {
+    UserRecord odd = ordinaryRecord();
+    changes[i](odd);
+    for (std::size_t capacity : {std::size_t{0}, std::size_t{1536}, std::size_t{2048}, std::size_t{2560},
+                                 std::size_t{3072}, std::size_t{100000}}) {
+      SheetCase c;
+      c.records = {ordinaryRecord(), odd, ordinaryRecord()};
+      c.leadBytes = 300;
+      c.capacity = capacity;
+      SCOPED_TRACE("change " + std::to_string(i) + " capacity " + std::to_string(capacity));
+      EXPECT_EQ(compareSheetWays(c), "");
+    }
+  }
+}
+
+TEST(CompiledSheetTest, AnyTitleGivesTheSameHeading) {
+  for (const std::string& title : {std::string(), std::string("X"), std::string(300, 'T'), std::string(5000, 'L')}) {
+    SheetCase c;
+    c.records = {ordinaryRecord()};
+    c.title = title;
+    c.leadBytes = 500;
+    SCOPED_TRACE(title.size());
+    EXPECT_EQ(compareSheetWays(c), "");
+  }
+}
+
+// A sink that keeps what it is handed, with the label boundaries.
+class KeepingSink : public LaidOutSink {
+ public:
+  std::vector<std::uint8_t> room = std::vector<std::uint8_t>(4096, 0xEE);
+  std::string taken;
+  std::vector<LabelBoundary> boundaries;
+  int takes = 0;
+
+  std::uint8_t* roomFor(std::size_t size) override { return size <= room.size() ? room.data() : nullptr; }
+  void takeLaidOut(std::size_t count, std::span<const LabelBoundary> b) override {
+    ++takes;
+    taken.assign(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(count));
+    boundaries.assign(b.begin(), b.end());
+  }
+};
+
+// The lines laid out for the record and the labels of their first bytes.
+struct LaidOut {
+  bool written;
+  std::vector<std::string> lines;
+  std::vector<std::uint16_t> labels;
+};
+
+LaidOut layOut(const UserRecord& record, float recordNumber, float userCount) {
+  SheetValues values;
+  prepareSheetValues(record, values);
+  testkit::FixedClock clock;
+  host::Date date{};
+  KeepingSink sink;
+  LaidOut out;
+  out.written = CompiledSheet(programTitle).write(record, values, recordNumber, userCount, clock, date, sink);
+  EXPECT_EQ(clock.reads, 1);
+  EXPECT_EQ(sink.takes, out.written ? 1 : 0);
+  // The lines, cut where the labels change (a text may hold CR LF itself);
+  // each must end in CR LF.
+  for (std::size_t i = 0; i < sink.boundaries.size(); ++i) {
+    const std::size_t start = sink.boundaries[i].offset;
+    const std::size_t end = i + 1 < sink.boundaries.size() ? sink.boundaries[i + 1].offset : sink.taken.size();
+    EXPECT_EQ(sink.taken.substr(end - 2, 2), "\r\n") << "line " << i;
+    out.lines.push_back(sink.taken.substr(start, end - start - 2));
+    out.labels.push_back(sink.boundaries[i].label);
+  }
+  return out;
+}
+
+// The name line for record 100000 of 100000, and the time-left line for -7,
+// as laid out from the compiled lines (│ 0xB3, ├ 0xC3, ─ 0xC4, ┤ 0xB4).
+TEST(CompiledSheetTest, LaysOutTheWorkedExampleLines) {
+  UserRecord r = ordinaryRecord();
+  r.name = "ALICE";
+  r.timeLeftToday = -7;
+  const LaidOut out = layOut(r, 100000, 100000);
+  ASSERT_TRUE(out.written);
+  ASSERT_EQ(out.lines.size(), 23u);
+  EXPECT_EQ(out.lines[0], "     KESTRANE v1.2     12-23-2026");
+  EXPECT_EQ(out.lines[2], "    \xB3  Name: ALICE                          \xB3    Record %100000 of %100000    \xB3");
+  EXPECT_EQ(out.lines[12],
+            "    \xB3 Time Left Today:    -7 minutes        \xC3"
+            "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+            "\xC4\xC4\xB4");
+  std::vector<std::uint16_t> labels = {2170};
+  for (std::uint16_t label = 2180; label <= 2390; label += 10) labels.push_back(label);
+  EXPECT_EQ(out.labels, labels);
+}
+
+TEST(CompiledSheetTest, LeavesToTheTemplatesOnlyTheValuesItDoesNotLayOut) {
+  EXPECT_TRUE(layOut(ordinaryRecord(), 1, 1).written);
+  for (const UserRecord& r : variedRecords()) EXPECT_TRUE(layOut(r, 8388607, 8388607).written);
+  UserRecord r = ordinaryRecord();
+  r.protocol = 256;
+  EXPECT_FALSE(layOut(r, 1, 1).written);
+  r = ordinaryRecord();
+  r.bytesDlToday = 2147483648.0f;
+  EXPECT_FALSE(layOut(r, 1, 1).written);
+  r = ordinaryRecord();
+  r.security = 0.5f;
+  EXPECT_FALSE(layOut(r, 1, 1).written);
+  EXPECT_FALSE(layOut(ordinaryRecord(), 4294967296.0f, 4294967296.0f).written);
+}
+
+}  // namespace
+}  // namespace kestrane

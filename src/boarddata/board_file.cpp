@@ -54,6 +54,7 @@ BoardFile::BoardFile(host::FileSystem& files, std::string_view path, std::int32_
   if (recordLength <= 0) raiseError(error::illegalFunctionCall);
   HostPath found = findHostPath(files, form);
   if (found.fault == FileFault::noPath) raiseError(error::pathNotFound);
+  if (found.fault != FileFault::none && found.fault != FileFault::noFile) raiseAccessError(found.fault);
   hostPath_ = std::move(found.path);
   host::FileHandle handle = openByRule(files, hostPath_);
   try {

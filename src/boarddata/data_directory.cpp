@@ -159,6 +159,7 @@ std::string configItem(std::span<const std::uint8_t> bytes) {
 std::string readDataDirectory(host::FileSystem& files) {
   FullForm form = fullForm(configName, files.workingDirectory());
   HostPath found = findHostPath(files, form);
+  if (found.fault == host::FileFault::denied) raiseError(error::pathFileAccessError);
   if (found.fault != host::FileFault::none) raiseError(error::fileNotFound);
   // A directory of that name would open for reading on some hosts; it is no file.
   if (files.entryKind(found.path) == host::EntryKind::directory) raiseError(error::fileNotFound);

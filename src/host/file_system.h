@@ -33,7 +33,9 @@ enum class FileFault {
 
 enum class Access { readWrite, writeOnly, readOnly };
 
-enum class EntryKind { missing, file, directory, other };
+// `refused`: the look was refused (a directory of the path without search
+// permission), so whether anything stands there is not known.
+enum class EntryKind { missing, file, directory, other, refused };
 
 using FileHandle = int;
 

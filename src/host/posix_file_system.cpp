@@ -105,7 +105,9 @@ std::vector<std::string> PosixFileSystem::workingDirectory() {
 
 EntryKind PosixFileSystem::entryKind(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return EntryKind::missing;
+  if (::stat(path.c_str(), &info) != 0) {
+    return faultFromErrno(errno) == FileFault::denied ? EntryKind::refused : EntryKind::missing;
+  }
   if (S_ISREG(info.st_mode)) return EntryKind::file;
   if (S_ISDIR(info.st_mode)) return EntryKind::directory;
   return EntryKind::other;

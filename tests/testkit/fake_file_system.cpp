@@ -176,6 +176,7 @@ FakeFileSystem::OpenFile* FakeFileSystem::handleFile(host::FileHandle handle) {
 std::vector<std::string> FakeFileSystem::workingDirectory() { return workingDirectory_; }
 
 EntryKind FakeFileSystem::entryKind(const std::string& path) {
+  if (injected(Op::lookUp, normal(path)) != FileFault::none) return EntryKind::refused;
   Found found = find(path);
   if (!found.node) return EntryKind::missing;
   return found.node->directory ? EntryKind::directory : EntryKind::file;

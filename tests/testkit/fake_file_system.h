@@ -14,6 +14,7 @@
 //
 // Faults: failOn(path, op, fault, after) makes every call of `op` on that
 // path after the first `after` ones answer `fault` without doing anything
+// (for lookUp, the entryKind of that path: any fault makes it `refused`)
 // (a failed write stores nothing, a failed read reads nothing). An empty
 // path matches every path. Handle operations (read, write, size, truncate)
 // match the path the handle was opened with. setCapacity(path, n) limits the
@@ -40,7 +41,7 @@ namespace kestrane::testkit {
 
 class FakeFileSystem : public host::FileSystem {
  public:
-  enum class Op { openReadWrite, openWriteOnly, openReadOnly, create, read, write, size, truncate, list, close };
+  enum class Op { openReadWrite, openWriteOnly, openReadOnly, create, read, write, size, truncate, list, close, lookUp };
 
   FakeFileSystem();
 

@@ -157,7 +157,10 @@ std::string configItem(std::span<const std::uint8_t> bytes) {
 }
 
 std::string readDataDirectory(host::FileSystem& files) {
-  FullForm form = fullForm(configName, files.workingDirectory());
+  // Without a working directory there is no KESTRANE.CFG to be found.
+  const auto workingDirectory = files.workingDirectory();
+  if (!workingDirectory) raiseError(error::fileNotFound);
+  FullForm form = fullForm(configName, *workingDirectory);
   HostPath found = findHostPath(files, form);
   if (found.fault == host::FileFault::denied) raiseError(error::pathFileAccessError);
   if (found.fault != host::FileFault::none) raiseError(error::fileNotFound);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,8 +45,12 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // The host's working directory as its components: "/home/sysop" gives
-  // {"home", "sysop"}, "/" gives {}.
-  virtual std::vector<std::string> workingDirectory() = 0;
+  // {"home", "sysop"}, "/" gives {}; nullopt when it could not be determined.
+  // It is the directory the program started in, held for the whole run: a
+  // relative host path, or one below that directory, names an entry in it
+  // even after it has been renamed or removed (and then nothing is found or
+  // created there).
+  virtual std::optional<std::vector<std::string>> workingDirectory() = 0;
 
   // What stands at a host path (following symbolic links).
   virtual EntryKind entryKind(const std::string& path) = 0;

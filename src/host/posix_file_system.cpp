@@ -71,41 +71,86 @@ std::string parentOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// A file that is not there: is its directory missing too?
-FileFault missingFault(const std::string& path) {
-  struct stat info {};
-  if (::stat(parentOf(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return FileFault::noPath;
-  return FileFault::noFile;
-}
-
-FileFault pathFault(const std::string& path, int error) {
-  return error == ENOENT ? missingFault(path) : faultFromErrno(error);
-}
-
-}  // namespace
-
-std::vector<std::string> PosixFileSystem::workingDirectory() {
-  std::string buffer(256, '\0');
-  for (;;) {
-    if (::getcwd(buffer.data(), buffer.size()) != nullptr) break;
-    if (errno != ERANGE || buffer.size() > (1u << 20)) return {};
-    buffer.resize(buffer.size() * 2);
-  }
-  buffer.resize(buffer.find('\0'));
+std::vector<std::string> componentsOf(const std::string& path) {
   std::vector<std::string> components;
   std::string::size_type start = 0;
-  while (start < buffer.size()) {
-    auto end = buffer.find('/', start);
-    if (end == std::string::npos) end = buffer.size();
-    if (end > start) components.push_back(buffer.substr(start, end - start));
+  while (start < path.size()) {
+    auto end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) components.push_back(path.substr(start, end - start));
     start = end + 1;
   }
   return components;
 }
 
-EntryKind PosixFileSystem::entryKind(const std::string& path) {
+}  // namespace
+
+PosixFileSystem::PosixFileSystem() {
+  std::string buffer(256, '\0');
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      buffer.resize(buffer.find('\0'));
+      // Anything but an absolute path ("(unreachable)...") is no directory.
+      if (!buffer.empty() && buffer.front() == '/') workingPath_ = buffer;
+      break;
+    }
+    if (errno != ERANGE || buffer.size() > (1u << 20)) break;
+    buffer.resize(buffer.size() * 2);
+  }
+  if (workingPath_) {
+    int fd;
+    do {
+      fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) workingPath_.reset();
+    workingFd_ = fd;
+  }
+}
+
+PosixFileSystem::~PosixFileSystem() {
+  if (workingFd_ >= 0) ::close(workingFd_);
+}
+
+PosixFileSystem::Located PosixFileSystem::locate(const std::string& path) const {
+  if (workingFd_ < 0) return {AT_FDCWD, path};
+  if (path.empty() || path.front() != '/') return {workingFd_, path.empty() ? "." : path};
+  const std::string& held = *workingPath_;
+  if (held == "/") return {AT_FDCWD, path};
+  if (path.compare(0, held.size(), held) == 0) {
+    if (path.size() == held.size()) return {workingFd_, "."};
+    if (path[held.size()] == '/') {
+      std::string rest = path.substr(held.size() + 1);
+      return {workingFd_, rest.empty() ? "." : rest};
+    }
+  }
+  return {AT_FDCWD, path};
+}
+
+// A file that is not there: is its directory missing too, or removed while
+// the program held it?
+FileFault PosixFileSystem::missingFault(const std::string& path) const {
+  const Located parent = locate(parentOf(path));
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
+  if (::fstatat(parent.directory, parent.path.c_str(), &info, 0) != 0 || !S_ISDIR(info.st_mode) ||
+      info.st_nlink == 0) {
+    return FileFault::noPath;
+  }
+  return FileFault::noFile;
+}
+
+FileFault PosixFileSystem::pathFault(const std::string& path, int error) const {
+  return error == ENOENT ? missingFault(path) : faultFromErrno(error);
+}
+
+std::optional<std::vector<std::string>> PosixFileSystem::workingDirectory() {
+  if (!workingPath_) return std::nullopt;
+  return componentsOf(*workingPath_);
+}
+
+EntryKind PosixFileSystem::entryKind(const std::string& path) {
+  const Located at = locate(path);
+  struct stat info {};
+  if (::fstatat(at.directory, at.path.c_str(), &info, 0) != 0) {
     return faultFromErrno(errno) == FileFault::denied ? EntryKind::refused : EntryKind::missing;
   }
   if (S_ISREG(info.st_mode)) return EntryKind::file;
@@ -115,8 +160,18 @@ EntryKind PosixFileSystem::entryKind(const std::string& path) {
 
 FileFault PosixFileSystem::listDirectory(const std::string& path, std::vector<std::string>& names) {
   names.clear();
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return errno == ENOENT ? FileFault::noPath : faultFromErrno(errno);
+  const Located at = locate(path);
+  int fd;
+  do {
+    fd = ::openat(at.directory, at.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FileFault::noPath : faultFromErrno(errno);
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return faultFromErrno(error);
+  }
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir);
@@ -144,9 +199,10 @@ FileFault PosixFileSystem::open(const std::string& path, Access access, FileHand
   }
   // Non-blocking for the open only, so that a FIFO in the file's place
   // cannot stall the program.
+  const Located at = locate(path);
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_NONBLOCK);
+    fd = ::openat(at.directory, at.path.c_str(), flags | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return pathFault(path, errno);
   struct stat info {};
@@ -165,9 +221,10 @@ FileFault PosixFileSystem::open(const std::string& path, Access access, FileHand
 }
 
 FileFault PosixFileSystem::create(const std::string& path) {
+  const Located at = locate(path);
   int fd;
   do {
-    fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = ::openat(at.directory, at.path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return pathFault(path, errno);
   ::close(fd);

@@ -9,9 +9,18 @@ namespace kestrane::host {
 // table for every operation; see posix_file_system.cpp.
 FileFault faultFromErrno(int error);
 
+// The working directory is taken once, when the file system is made, and
+// held as a directory descriptor: every path in it or below it is opened
+// relative to that descriptor, so a directory removed or renamed during the
+// run is never mistaken for another one.
 class PosixFileSystem final : public FileSystem {
  public:
-  std::vector<std::string> workingDirectory() override;
+  PosixFileSystem();
+  ~PosixFileSystem() override;
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+
+  std::optional<std::vector<std::string>> workingDirectory() override;
   EntryKind entryKind(const std::string& path) override;
   FileFault listDirectory(const std::string& path, std::vector<std::string>& names) override;
   FileFault open(const std::string& path, Access access, FileHandle& handle) override;
@@ -22,6 +31,19 @@ class PosixFileSystem final : public FileSystem {
   FileFault write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
   FileFault truncate(FileHandle handle) override;
   void close(FileHandle handle) override;
+
+ private:
+  // A path as the *at() calls take it.
+  struct Located {
+    int directory;
+    std::string path;
+  };
+  Located locate(const std::string& path) const;
+  FileFault missingFault(const std::string& path) const;
+  FileFault pathFault(const std::string& path, int error) const;
+
+  std::optional<std::string> workingPath_;  // as getcwd gave it at the start
+  int workingFd_ = -1;
 };
 
 }  // namespace kestrane::host

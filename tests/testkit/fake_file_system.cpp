@@ -100,6 +100,7 @@ void FakeFileSystem::setWorkingDirectory(const std::string& path) {
   std::vector<std::string> parts = components(path);
   makeDirectories(parts);
   workingDirectory_ = std::move(parts);
+  workingDirectoryKnown_ = true;
 }
 
 void FakeFileSystem::remove(const std::string& path) {
@@ -173,7 +174,10 @@ FakeFileSystem::OpenFile* FakeFileSystem::handleFile(host::FileHandle handle) {
   return it == handles_.end() ? nullptr : &it->second;
 }
 
-std::vector<std::string> FakeFileSystem::workingDirectory() { return workingDirectory_; }
+std::optional<std::vector<std::string>> FakeFileSystem::workingDirectory() {
+  if (!workingDirectoryKnown_) return std::nullopt;
+  return workingDirectory_;
+}
 
 EntryKind FakeFileSystem::entryKind(const std::string& path) {
   if (injected(Op::lookUp, normal(path)) != FileFault::none) return EntryKind::refused;

@@ -49,6 +49,7 @@ class FakeFileSystem : public host::FileSystem {
   void addDirectory(const std::string& path);                     // with every missing parent
   void addFile(const std::string& path, std::string bytes = {});  // parents made; replaces a file
   void setWorkingDirectory(const std::string& path);              // made if missing
+  void loseWorkingDirectory() { workingDirectoryKnown_ = false; }   // as when getcwd fails
   void remove(const std::string& path);                           // a file, or a directory and all in it
 
   // Looking at the tree.
@@ -70,7 +71,7 @@ class FakeFileSystem : public host::FileSystem {
   std::vector<std::string> log;
 
   // host::FileSystem
-  std::vector<std::string> workingDirectory() override;
+  std::optional<std::vector<std::string>> workingDirectory() override;
   host::EntryKind entryKind(const std::string& path) override;
   host::FileFault listDirectory(const std::string& path, std::vector<std::string>& names) override;
   host::FileFault open(const std::string& path, host::Access access, host::FileHandle& handle) override;
@@ -113,6 +114,7 @@ class FakeFileSystem : public host::FileSystem {
 
   std::shared_ptr<Node> root_;
   std::vector<std::string> workingDirectory_;
+  bool workingDirectoryKnown_ = true;
   std::map<host::FileHandle, OpenFile> handles_;
   host::FileHandle nextHandle_ = 3;
   std::map<std::pair<std::string, Op>, Rule> rules_;

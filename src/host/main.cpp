@@ -12,6 +12,7 @@
 #include "host/posix_system_console.h"
 #include "host/redirected_keyboard.h"
 #include "host/signal_events.h"
+#include "host/standard_streams.h"
 #include "host/system_clock.h"
 #include "host/terminal_keyboard.h"
 #include "host/terminal_session.h"
@@ -20,6 +21,10 @@
 
 int main() {
   using namespace kestrane::host;
+
+  // Before any descriptor is opened: a closed standard stream must not be
+  // taken over by the wake-up pipe or a file.
+  openClosedStandardStreams();
 
   SignalEvents events;
   TerminalSession session(events, STDIN_FILENO);

@@ -80,7 +80,7 @@ constexpr std::uint8_t endOfFileByte = 26;
 OutputChannel::OutputChannel(Console& console, host::FileSystem& files, host::Printer& printer)
     : console_(console), files_(files), printer_(printer) {}
 
-void OutputChannel::openChannel(std::string_view destinationName) {
+void OutputChannel::openChannel(std::string_view destinationName, std::span<const host::FileHandle> boardFiles) {
   if (isDevice(destinationName, "SCRN:")) {
     kind_ = Kind::screen;
     open_ = true;
@@ -98,19 +98,23 @@ void OutputChannel::openChannel(std::string_view destinationName) {
   kind_ = Kind::textFile;
   FullForm form = fullForm(destinationName, files_.workingDirectory());
   HostPath where = findHostPath(files_, form);
-  if (where.fault == FileFault::noFile) {
-    FileFault fault = files_.create(where.path);
-    if (fault != FileFault::none) raiseError(openErrorCode(fault));
-  } else if (where.fault != FileFault::none) {
-    raiseError(openErrorCode(where.fault));
-  }
+  if (where.fault != FileFault::none && where.fault != FileFault::noFile) raiseError(openErrorCode(where.fault));
+  // A missing file is created and opened in one step.
   host::FileHandle handle = -1;
-  FileFault fault = files_.open(where.path, host::Access::writeOnly, handle);
+  bool regular = false;
+  FileFault fault = files_.openOutput(where.path, where.fault == FileFault::noFile, handle, regular);
   if (fault != FileFault::none) raiseError(openErrorCode(fault));
-  // The old contents stay until the first write-out cuts them away, which
-  // happens at the latest when the channel is closed.
+  for (host::FileHandle board : boardFiles) {
+    if (board >= 0 && files_.sameFile(handle, board)) {
+      files_.close(handle);
+      raiseError(error::pathFileAccessError);
+    }
+  }
+  // The old contents of an ordinary file stay until the first write-out cuts
+  // them away, which happens at the latest when the channel is closed. A
+  // device or a FIFO has nothing to cut: it just takes the listing.
   file_ = handle;
-  cutPending_ = true;
+  cutPending_ = regular;
   held_ = 0;
   open_ = true;
 }

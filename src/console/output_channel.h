@@ -24,8 +24,10 @@ class OutputChannel final : public LineSink {
   OutputChannel& operator=(const OutputChannel&) = delete;
 
   // Opens the channel named by the destination name; a failure raises its
-  // error code with the current step's label.
-  void openChannel(std::string_view destinationName);
+  // error code with the current step's label. A text file that is one of
+  // `boardFiles` (a link to USERS.DAT, say) is refused with 75: the board's
+  // files are never written.
+  void openChannel(std::string_view destinationName, std::span<const host::FileHandle> boardFiles = {});
 
   void writeBytes(std::span<const std::uint8_t> bytes) override;
   void writeLineEnd() override;

@@ -41,7 +41,8 @@ void openFiles(RunState& run, float& userCount) {
   enterStep(1040);
   supplementLayout(run.counts);
   enterStep(1050);
-  run.channel3.openChannel(run.destinationName);
+  const host::FileHandle boardFiles[] = {run.channel1->handle(), run.channel2->handle()};
+  run.channel3.openChannel(run.destinationName, boardFiles);
 }
 
 void listRecords(RunState& run, float userCount) {

@@ -64,6 +64,17 @@ class FileSystem {
   // Creates an empty ordinary file (it must not exist yet) and closes it again.
   virtual FileFault create(const std::string& path) = 0;
 
+  // Opens a file for writing a listing, in one step: with `create`, a new
+  // ordinary file made then and there (exclusively: an entry that appears
+  // meanwhile, a symbolic link above all, is neither followed nor taken
+  // over); without it, the existing entry, following it only if it was a
+  // symbolic link already. Never truncates. `regular` tells whether the file
+  // is an ordinary one (not a device or a FIFO).
+  virtual FileFault openOutput(const std::string& path, bool create, FileHandle& handle, bool& regular) = 0;
+
+  // The two handles are open on the same file (a hard link, a symbolic link).
+  virtual bool sameFile(FileHandle a, FileHandle b) = 0;
+
   virtual FileFault size(FileHandle handle, std::uint64_t& bytes) = 0;
 
   // Reads up to buffer.size() bytes at a position; fewer only at the end of the file.

@@ -231,6 +231,53 @@ FileFault PosixFileSystem::create(const std::string& path) {
   return FileFault::none;
 }
 
+FileFault PosixFileSystem::openOutput(const std::string& path, bool create, FileHandle& handle, bool& regular) {
+  handle = -1;
+  regular = false;
+  const Located at = locate(path);
+  // Non-blocking for the open only: a FIFO without a reader is a device that
+  // is not ready, not a wait.
+  const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = -1;
+  if (create) {
+    do {
+      fd = ::openat(at.directory, at.path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno != EEXIST) return pathFault(path, errno);
+  }
+  if (fd < 0) {
+    // A symbolic link is followed only if it stood there when the file was
+    // looked up; one that has taken the place of a file since is refused.
+    struct stat entry {};
+    const bool wasLink = !create && ::fstatat(at.directory, at.path.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISLNK(entry.st_mode);
+    do {
+      fd = ::openat(at.directory, at.path.c_str(), flags | (wasLink ? 0 : O_NOFOLLOW));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return pathFault(path, errno);
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return faultFromErrno(error);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return FileFault::isDirectory;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  regular = S_ISREG(info.st_mode);
+  handle = fd;
+  return FileFault::none;
+}
+
+bool PosixFileSystem::sameFile(FileHandle a, FileHandle b) {
+  struct stat first {}, second {};
+  if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 FileFault PosixFileSystem::size(FileHandle handle, std::uint64_t& bytes) {
   bytes = 0;
   struct stat info {};

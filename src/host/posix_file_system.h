@@ -25,6 +25,8 @@ class PosixFileSystem final : public FileSystem {
   FileFault listDirectory(const std::string& path, std::vector<std::string>& names) override;
   FileFault open(const std::string& path, Access access, FileHandle& handle) override;
   FileFault create(const std::string& path) override;
+  FileFault openOutput(const std::string& path, bool create, FileHandle& handle, bool& regular) override;
+  bool sameFile(FileHandle a, FileHandle b) override;
   FileFault size(FileHandle handle, std::uint64_t& bytes) override;
   FileFault readAt(FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
                    std::size_t& got) override;

@@ -136,6 +136,42 @@ TEST_F(PosixFileSystemTest, ARenamedWorkingDirectoryIsStillTheOneHeld) {
   });
 }
 
+TEST_F(PosixFileSystemTest, OpenOutputCreatesInOneStepAndFollowsOnlyALinkThatWasThere) {
+  FileHandle h = -1;
+  bool regular = false;
+  ASSERT_EQ(files.openOutput(path("NEW.TXT"), true, h, regular), FileFault::none);
+  EXPECT_TRUE(regular);
+  files.close(h);
+  EXPECT_TRUE(fs::is_regular_file(dir / "NEW.TXT"));
+
+  // A link that appeared where a new file was to be made is not followed.
+  writeFile("target", "keep");
+  fs::create_symlink(dir / "target", dir / "RACE.TXT");
+  EXPECT_NE(files.openOutput(path("RACE.TXT"), true, h, regular), FileFault::none);
+  EXPECT_EQ(readFile("target"), "keep");
+
+  // A link that was there is followed: to /dev/null, a device.
+  fs::create_symlink("/dev/null", dir / "NULL.TXT");
+  ASSERT_EQ(files.openOutput(path("NULL.TXT"), false, h, regular), FileFault::none);
+  EXPECT_FALSE(regular);
+  files.close(h);
+
+  // A FIFO without a reader is a device that is not ready.
+  ASSERT_EQ(::mkfifo(path("FIFO.TXT").c_str(), 0600), 0);
+  EXPECT_EQ(files.openOutput(path("FIFO.TXT"), false, h, regular), FileFault::notReady);
+
+  // The same file under two names.
+  writeFile("A", "a");
+  fs::create_hard_link(dir / "A", dir / "B");
+  FileHandle a = -1, b = -1, c = -1;
+  ASSERT_EQ(files.open(path("A"), Access::readOnly, a), FileFault::none);
+  ASSERT_EQ(files.openOutput(path("B"), false, b, regular), FileFault::none);
+  ASSERT_EQ(files.open(path("NEW.TXT"), Access::readOnly, c), FileFault::none);
+  EXPECT_TRUE(files.sameFile(a, b));
+  EXPECT_FALSE(files.sameFile(a, c));
+  for (FileHandle x : {a, b, c}) files.close(x);
+}
+
 TEST_F(PosixFileSystemTest, TellsWhatStandsAtAPath) {
   writeFile("F", "x");
   fs::create_directory(dir / "D");

@@ -114,6 +114,21 @@ void FakeFileSystem::remove(const std::string& path) {
   if (found.node && found.node->directory) found.node->children.erase(name);
 }
 
+void FakeFileSystem::link(const std::string& path, const std::string& existing) {
+  Found found = find(existing);
+  if (!found.node || found.node->directory) return;
+  std::vector<std::string> parts = components(path);
+  if (parts.empty()) return;
+  std::string name = parts.back();
+  parts.pop_back();
+  makeDirectories(parts)->children[name] = found.node;
+}
+
+void FakeFileSystem::markDevice(const std::string& path) {
+  Found found = find(path);
+  if (found.node && !found.node->directory) found.node->device = true;
+}
+
 bool FakeFileSystem::hasFile(const std::string& path) const {
   Found found = find(path);
   return found.node && !found.node->directory;
@@ -224,6 +239,24 @@ FileFault FakeFileSystem::create(const std::string& path) {
   if (directory->children.count(name) != 0) return FileFault::other;
   directory->children[name] = std::make_shared<Node>();
   return FileFault::none;
+}
+
+FileFault FakeFileSystem::openOutput(const std::string& path, bool create, host::FileHandle& handle,
+                                     bool& regular) {
+  handle = -1;
+  regular = false;
+  if (create) {
+    if (FileFault fault = FakeFileSystem::create(path); fault != FileFault::none) return fault;
+  }
+  if (FileFault fault = open(path, Access::writeOnly, handle); fault != FileFault::none) return fault;
+  regular = !handles_[handle].node->device;
+  return FileFault::none;
+}
+
+bool FakeFileSystem::sameFile(host::FileHandle a, host::FileHandle b) {
+  OpenFile* first = handleFile(a);
+  OpenFile* second = handleFile(b);
+  return first != nullptr && second != nullptr && first->node == second->node;
 }
 
 FileFault FakeFileSystem::size(host::FileHandle handle, std::uint64_t& bytes) {

@@ -23,6 +23,9 @@
 // makes size() answer n for that file whatever it holds (for sizes too large
 // to hold in memory).
 //
+// openOutput opens for writing only, as `open` does (with `create`, after
+// creating the file as `create` does), and logs "open writeOnly /a/b".
+//
 // Every call is counted per operation and path (calls()), and opens,
 // creates, truncates and closes are written to `log` as
 // "open readWrite /a/b", "create /a/b", "truncate /a/b", "close /a/b".
@@ -51,6 +54,8 @@ class FakeFileSystem : public host::FileSystem {
   void setWorkingDirectory(const std::string& path);              // made if missing
   void loseWorkingDirectory() { workingDirectoryKnown_ = false; }   // as when getcwd fails
   void remove(const std::string& path);                           // a file, or a directory and all in it
+  void link(const std::string& path, const std::string& existing);  // a second name for a file
+  void markDevice(const std::string& path);  // the file answers as a device, not an ordinary file
 
   // Looking at the tree.
   bool hasFile(const std::string& path) const;
@@ -76,6 +81,8 @@ class FakeFileSystem : public host::FileSystem {
   host::FileFault listDirectory(const std::string& path, std::vector<std::string>& names) override;
   host::FileFault open(const std::string& path, host::Access access, host::FileHandle& handle) override;
   host::FileFault create(const std::string& path) override;
+  host::FileFault openOutput(const std::string& path, bool create, host::FileHandle& handle, bool& regular) override;
+  bool sameFile(host::FileHandle a, host::FileHandle b) override;
   host::FileFault size(host::FileHandle handle, std::uint64_t& bytes) override;
   host::FileFault readAt(host::FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
                          std::size_t& got) override;
@@ -86,6 +93,7 @@ class FakeFileSystem : public host::FileSystem {
  private:
   struct Node {
     bool directory = false;
+    bool device = false;
     std::string bytes;
     std::map<std::string, std::shared_ptr<Node>> children;  // byte order of names
   };

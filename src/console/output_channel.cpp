@@ -51,10 +51,15 @@ ErrorCode writeErrorCode(FileFault fault) {
   }
 }
 
-void checkPrinter(PrinterFault fault) {
+// `closing`: the channel is being closed, where a termination request that
+// ended a wait has nothing left to end.
+void checkPrinter(PrinterFault fault, bool closing = false) {
   switch (fault) {
     case PrinterFault::none:
       return;
+    case PrinterFault::stopped:
+      if (closing) return;
+      endProgram();
     case PrinterFault::notReady:
       raiseError(error::deviceTimeout);
     case PrinterFault::outOfPaper:
@@ -189,7 +194,7 @@ void OutputChannel::closeChannel() {
     case Kind::screen:
       return;
     case Kind::printer:
-      checkPrinter(printer_.close());
+      checkPrinter(printer_.close(), true);
       return;
     case Kind::textFile: {
       // The file is closed however the last write-out ends: a failure of it
@@ -201,13 +206,13 @@ void OutputChannel::closeChannel() {
           channel.file_ = -1;
         }
       } closeFile{*this};
-      writeOutBlock();
+      writeOutBlock(true);
       return;
     }
   }
 }
 
-void OutputChannel::writeOutBlock() {
+void OutputChannel::writeOutBlock(bool closing) {
   // The block and the pending cut are taken over before the file system is
   // asked, so a write-out that fails is never tried again: what the disk did
   // not take of the block is lost, what it took stays.
@@ -227,6 +232,12 @@ void OutputChannel::writeOutBlock() {
     FileFault fault = files_.write(file_, std::span(block_.data() + stored, count - stored), written);
     written = std::min(written, count - stored);
     stored += written;
+    // Told to stop while a FIFO or device took nothing: the rest is dropped,
+    // and the run ends as at its normal end.
+    if (fault == FileFault::stopped) {
+      if (closing) return;
+      endProgram();
+    }
     // A fault after the disk took only part of the block is the full disk.
     if (fault != FileFault::none) raiseError(shortWrite ? error::diskFull : writeErrorCode(fault));
     if (stored < count) {

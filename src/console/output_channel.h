@@ -50,7 +50,7 @@ class OutputChannel final : public LineSink {
   void holdInBlocks(std::span<const std::uint8_t> bytes);
   // The printer: every byte but 26, as it comes.
   void sendToPrinter(std::span<const std::uint8_t> bytes);
-  void writeOutBlock();
+  void writeOutBlock(bool closing = false);
 
   Console& console_;
   host::FileSystem& files_;

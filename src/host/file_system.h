@@ -30,6 +30,7 @@ enum class FileFault {
   notReady,      // the device is not there or not ready
   media,         // the medium cannot be read
   other,
+  stopped,       // a termination request ended a wait for a FIFO or device
 };
 
 enum class Access { readWrite, writeOnly, readOnly };
@@ -78,6 +79,9 @@ class FileSystem {
   virtual FileFault size(FileHandle handle, std::uint64_t& bytes) = 0;
 
   // Reads up to buffer.size() bytes at a position; fewer only at the end of the file.
+  // A FIFO or a device gives the next bytes that have come (fewer as they
+  // come), so it is read from the start, in order, with `position` counting
+  // what was read; FileFault::stopped when a termination request came first.
   virtual FileFault readAt(FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
                            std::size_t& got) = 0;
 

@@ -29,7 +29,7 @@ int main() {
   SignalEvents events;
   TerminalSession session(events, STDIN_FILENO);
 
-  PosixFileSystem files;
+  PosixFileSystem files(&events);
 
   std::unique_ptr<Keyboard> keyboard;
   if (isatty(STDIN_FILENO)) {
@@ -39,7 +39,7 @@ int main() {
   }
 
   FdTerminalLink terminal(STDOUT_FILENO, events);
-  FdOutputPort standardOutput(STDOUT_FILENO);
+  FdOutputPort standardOutput(STDOUT_FILENO, &events);
   std::unique_ptr<TtyDisplay> ttyDisplay;
   std::unique_ptr<TranscriptDisplay> transcript;
   Display* display = nullptr;
@@ -54,6 +54,7 @@ int main() {
   }
 
   LpPrinter printer;
+  printer.stopOn(&events);
   SystemClock clock;
   PosixSystemConsole systemConsole;
   // The system console shares standard output with the display.

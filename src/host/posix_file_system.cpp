@@ -2,13 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <climits>
 #include <limits>
+
+#include "host/interruptible_wait.h"
 
 namespace kestrane::host {
 
@@ -85,7 +89,7 @@ std::vector<std::string> componentsOf(const std::string& path) {
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem() {
+PosixFileSystem::PosixFileSystem(const SignalEvents* stop) : stop_(stop) {
   std::string buffer(256, '\0');
   for (;;) {
     if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
@@ -216,6 +220,7 @@ FileFault PosixFileSystem::open(const std::string& path, Access access, FileHand
     return FileFault::isDirectory;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  noteKind(fd, info);
   handle = fd;
   return FileFault::none;
 }
@@ -268,8 +273,17 @@ FileFault PosixFileSystem::openOutput(const std::string& path, bool create, File
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   regular = S_ISREG(info.st_mode);
+  noteKind(fd, info);
   handle = fd;
   return FileFault::none;
+}
+
+void PosixFileSystem::noteKind(int fd, const struct ::stat& info) {
+  if (S_ISREG(info.st_mode)) {
+    streams_.erase(fd);
+  } else {
+    streams_.insert(fd);
+  }
 }
 
 bool PosixFileSystem::sameFile(FileHandle a, FileHandle b) {
@@ -289,6 +303,16 @@ FileFault PosixFileSystem::size(FileHandle handle, std::uint64_t& bytes) {
 FileFault PosixFileSystem::readAt(FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
                                   std::size_t& got) {
   got = 0;
+  if (streams_.count(handle) != 0) {
+    // A FIFO or a device: the bytes that have come, once some have; none
+    // at its end.
+    const ssize_t n = readWhenReady(handle, buffer.data(), buffer.size(), stop_);
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return FileFault::none;
+    }
+    return errno == EINTR ? FileFault::stopped : faultFromErrno(errno);
+  }
   constexpr auto maxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
   while (got < buffer.size()) {
     const std::uint64_t at = position + got;
@@ -307,13 +331,21 @@ FileFault PosixFileSystem::readAt(FileHandle handle, std::uint64_t position, std
 
 FileFault PosixFileSystem::write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) {
   written = 0;
+  const bool stream = streams_.count(handle) != 0;
   while (written < bytes.size()) {
-    const ssize_t n = ::write(handle, bytes.data() + written, bytes.size() - written);
+    std::size_t chunk = bytes.size() - written;
+    if (stream) {
+      // A FIFO or a device may take nothing for ever: wait for room, and
+      // write no more than a pipe takes at once, so the write never blocks.
+      if (waitReady(handle, POLLOUT, stop_) == WaitResult::stopped) return FileFault::stopped;
+      if (chunk > PIPE_BUF) chunk = PIPE_BUF;
+    }
+    const ssize_t n = ::write(handle, bytes.data() + written, chunk);
     if (n > 0) {
       written += static_cast<std::size_t>(n);
     } else if (n == 0) {
       return FileFault::full;  // the kernel took nothing and said nothing
-    } else if (errno != EINTR) {
+    } else if (errno != EINTR && errno != EAGAIN) {
       return faultFromErrno(errno);
     }
   }
@@ -331,6 +363,7 @@ FileFault PosixFileSystem::truncate(FileHandle handle) {
 }
 
 void PosixFileSystem::close(FileHandle handle) {
+  streams_.erase(handle);
   if (handle >= 0) ::close(handle);  // not repeated on EINTR: the descriptor is gone either way
 }
 

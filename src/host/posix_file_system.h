@@ -1,7 +1,12 @@
 #pragma once
 // The file system of a POSIX host. A FileHandle is the file descriptor.
 
+#include <sys/stat.h>
+
+#include <set>
+
 #include "host/file_system.h"
+#include "host/signal_events.h"
 
 namespace kestrane::host {
 
@@ -15,7 +20,9 @@ FileFault faultFromErrno(int error);
 // run is never mistaken for another one.
 class PosixFileSystem final : public FileSystem {
  public:
-  PosixFileSystem();
+  // Termination requests from `stop` end a wait for a file that is a FIFO
+  // or a device (FileFault::stopped); an ordinary file is never waited for.
+  explicit PosixFileSystem(const SignalEvents* stop = nullptr);
   ~PosixFileSystem() override;
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
@@ -44,6 +51,10 @@ class PosixFileSystem final : public FileSystem {
   FileFault missingFault(const std::string& path) const;
   FileFault pathFault(const std::string& path, int error) const;
 
+  void noteKind(int fd, const struct ::stat& info);
+
+  const SignalEvents* stop_;
+  std::set<int> streams_;  // open handles that are FIFOs, sockets or devices
   std::optional<std::string> workingPath_;  // as getcwd gave it at the start
   int workingFd_ = -1;
 };

@@ -106,7 +106,8 @@ PosixFileSystem::PosixFileSystem(const SignalEvents* stop) : stop_(stop) {
     do {
       fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) workingPath_.reset();
+    // Without one (no search permission on it), its path is used; nothing
+    // can be looked up in it then anyway.
     workingFd_ = fd;
   }
 }

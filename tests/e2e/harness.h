@@ -48,7 +48,21 @@ struct RunOptions {
   std::optional<std::uint64_t> fileSizeLimit;  // RLIMIT_FSIZE, in bytes
   std::vector<std::string> environment;        // added to PATH=..., HOME=...
   std::optional<std::string> path;             // PATH for the program
+  bool unprivileged = false;                   // run as nobody:nogroup (setpriv), for real refusals
+  bool closeStandardInput = false;             // standard input closed, as with `<&-`
+  // The address-space limit (ulimit -v), in bytes. Under AddressSanitizer,
+  // which needs far more address space for itself, the largest single
+  // allocation its allocator grants stands in for it.
+  std::optional<std::uint64_t> memoryLimit;
 };
+
+// Waits until the process sleeps in one system call and stays there for a
+// moment (so it is blocked, not passing through); false if it never does.
+bool waitUntilBlocked(pid_t pid);
+
+// Waits until the child has ended (it is a zombie not yet waited for), without
+// reading anything it wrote; false if it does not end within some 10 seconds.
+bool waitUntilEnded(pid_t pid);
 
 // Runs kestrane with standard input from a file and its output through pipes.
 RunResult runRedirected(const RunOptions& options);
@@ -63,6 +77,10 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
   void send(const std::string& bytes);
   void signal(int number);
+  pid_t pid() const { return pid_; }
+  // Reads the program's output until it holds `text`; false if the output
+  // ended first. What was read counts towards wait()'s output.
+  bool waitForOutput(const std::string& text);
   RunResult wait();  // closes the input first only if closeInput is set
   void closeInput();
 
@@ -71,6 +89,7 @@ class RunningProgram {
   int input_ = -1;
   int output_ = -1;
   bool waited_ = false;
+  std::string output_text_;
 };
 
 // The program running in a detached tmux pane of 80x25 with a UTF-8 locale.

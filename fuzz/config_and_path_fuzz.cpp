@@ -130,7 +130,7 @@ void checkedFullForm(std::string_view path, const std::vector<std::string>& work
   // exception: a wildcard in a directory component that ".." turned into the
   // last component, which the second pass then rejects as a last component.
   try {
-    const kestrane::FullForm again = kestrane::fullForm(form.text, {});
+    const kestrane::FullForm again = kestrane::fullForm(form.text, std::vector<std::string>{});
     require(again.text == form.text);
   } catch (const Failure& failure) {
     const std::size_t lastSeparator = form.text.find_last_of("\\/");

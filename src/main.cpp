@@ -12,6 +12,7 @@
 #include "host/posix/posix_system_console.h"
 #include "host/posix/redirected_keyboard.h"
 #include "host/posix/signal_events.h"
+#include "host/posix/standard_streams.h"
 #include "host/posix/system_clock.h"
 #include "host/posix/terminal_keyboard.h"
 #include "host/posix/terminal_session.h"
@@ -21,10 +22,14 @@
 int main() {
   using namespace kestrane::host;
 
+  // Before any descriptor is opened: a closed standard stream must not be
+  // taken over by the wake-up pipe or a file.
+  openClosedStandardStreams();
+
   SignalEvents events;
   TerminalSession session(events, STDIN_FILENO);
 
-  PosixFileSystem files;
+  PosixFileSystem files(&events);
 
   std::unique_ptr<Keyboard> keyboard;
   if (isatty(STDIN_FILENO)) {
@@ -34,7 +39,7 @@ int main() {
   }
 
   FdTerminalLink terminal(STDOUT_FILENO, events);
-  FdOutputPort standardOutput(STDOUT_FILENO);
+  FdOutputPort standardOutput(STDOUT_FILENO, &events);
   std::unique_ptr<TtyDisplay> ttyDisplay;
   std::unique_ptr<TranscriptDisplay> transcript;
   Display* display = nullptr;
@@ -49,6 +54,7 @@ int main() {
   }
 
   LpPrinter printer;
+  printer.stopOn(&events);
   SystemClock clock;
   PosixSystemConsole systemConsole;
   // The system console shares standard output with the display.

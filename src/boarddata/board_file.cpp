@@ -54,6 +54,7 @@ BoardFile::BoardFile(host::FileSystem& files, std::string_view path, std::int32_
   if (recordLength <= 0) raiseError(error::illegalFunctionCall);
   HostPath found = findHostPath(files, form);
   if (found.fault == FileFault::noPath) raiseError(error::pathNotFound);
+  if (found.fault != FileFault::none && found.fault != FileFault::noFile) raiseAccessError(found.fault);
   hostPath_ = std::move(found.path);
   host::FileHandle handle = openByRule(files, hostPath_);
   try {
@@ -82,6 +83,7 @@ std::span<const std::uint8_t> BoardFile::readRecord(std::int32_t n) {
   if (position > std::numeric_limits<std::uint32_t>::max()) raiseError(error::badRecordNumber);
   std::size_t got = 0;
   FileFault fault = files_.readAt(handle_, position, buffer_, got);
+  if (fault == FileFault::stopped) endProgram();
   if (fault != FileFault::none) raiseAccessError(fault);
   got = std::min(got, buffer_.size());
   std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(got), buffer_.end(), std::uint8_t{0});

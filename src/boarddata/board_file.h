@@ -32,6 +32,7 @@ class BoardFile {
 
   void close() noexcept;
   bool isOpen() const { return handle_ >= 0; }
+  host::FileHandle handle() const { return handle_; }
   std::int32_t recordLength() const { return recordLength_; }
   const std::string& hostPath() const { return hostPath_; }
 

@@ -1,5 +1,6 @@
 #include "boarddata/data_directory.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -133,6 +134,10 @@ class HandleGuard {
 constexpr std::string_view configName = "KESTRANE.CFG";
 constexpr std::string_view workSubdirectory = "\\MWORK\\";
 constexpr std::size_t configChunk = 4096;
+// However large KESTRANE.CFG is, or if it never ends (a device, a FIFO), its
+// first item must end within this many bytes: a directory name is never that
+// long, and the program neither reads nor holds more of it.
+constexpr std::uint64_t configLimit = 65536;
 
 // Opens a board file by the open rule under one step, counts its records
 // under the next, and closes it.
@@ -157,8 +162,12 @@ std::string configItem(std::span<const std::uint8_t> bytes) {
 }
 
 std::string readDataDirectory(host::FileSystem& files) {
-  FullForm form = fullForm(configName, files.workingDirectory());
+  // Without a working directory there is no KESTRANE.CFG to be found.
+  const auto workingDirectory = files.workingDirectory();
+  if (!workingDirectory) raiseError(error::fileNotFound);
+  FullForm form = fullForm(configName, *workingDirectory);
   HostPath found = findHostPath(files, form);
+  if (found.fault == host::FileFault::denied) raiseError(error::pathFileAccessError);
   if (found.fault != host::FileFault::none) raiseError(error::fileNotFound);
   // A directory of that name would open for reading on some hosts; it is no file.
   if (files.entryKind(found.path) == host::EntryKind::directory) raiseError(error::fileNotFound);
@@ -176,15 +185,20 @@ std::string readDataDirectory(host::FileSystem& files) {
     std::uint64_t position = 0;
     for (;;) {
       std::size_t got = 0;
-      fault = files.readAt(handle, position, chunk, got);
+      // One byte past the limit tells a file that ends there from one that goes on.
+      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), configLimit + 1 - position));
+      fault = files.readAt(handle, position, std::span<std::uint8_t>(chunk.data(), want), got);
+      if (fault == host::FileFault::stopped) endProgram();
       if (fault == host::FileFault::locked) raiseError(error::permissionDenied);
       if (fault != host::FileFault::none) raiseError(error::pathFileAccessError);
       if (got == 0) {
         collector.finish();
         break;
       }
+      got = std::min(got, want);
       if (feed(collector, std::span<const std::uint8_t>(chunk.data(), got))) break;
       position += got;
+      if (position > configLimit) raiseError(error::badFileName);
     }
     item = collector.item();
   }

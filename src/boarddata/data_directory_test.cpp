@@ -113,10 +113,25 @@ TEST_F(DataDirectoryTest, MissingEmptyOrRefused) {
     EXPECT_EQ(readUnderStep50(), raised) << static_cast<int>(fault);
   }
   files.clearFaults();
+  // The working directory may not be searched: a denial, not a missing file.
+  files.failOn("/bbs/KESTRANE.CFG", Op::lookUp, FileFault::denied);
+  EXPECT_EQ(readUnderStep50(), "75 at 50");
+  files.clearFaults();
   files.failOn("/bbs/KESTRANE.CFG", Op::read, FileFault::locked);
   EXPECT_EQ(readUnderStep50(), "70 at 50");
   files.failOn("/bbs/KESTRANE.CFG", Op::read, FileFault::media);
   EXPECT_EQ(readUnderStep50(), "75 at 50");
+}
+
+TEST_F(DataDirectoryTest, NeitherABackupNorAnUnknownDirectoryStandsForTheFile) {
+  files.addFile("/bbs/KESTRANE.CFG~", "C:\\OLD\r\n");
+  files.addFile("/bbs/kestrane.cfg2", "C:\\OLDER\r\n");
+  EXPECT_EQ(readUnderStep50(), "53 at 50");
+  files.addFile("/KESTRANE.CFG", "C:\\ROOT\r\n");
+  files.addFile("/bbs/KESTRANE.CFG", "C:\\QUORVO\r\n");
+  files.loseWorkingDirectory();
+  EXPECT_EQ(readUnderStep50(), "53 at 50");
+  EXPECT_EQ(files.opens(), 0);
 }
 
 TEST_F(DataDirectoryTest, ReadsNoFurtherThanTheItemNeeds) {

@@ -104,6 +104,10 @@ std::string shortFormOfHostName(std::string_view name) {
 }
 
 FullForm fullForm(std::string_view path, const std::vector<std::string>& workingDirectory) {
+  return fullForm(path, std::optional<std::vector<std::string>>(workingDirectory));
+}
+
+FullForm fullForm(std::string_view path, const std::optional<std::vector<std::string>>& workingDirectory) {
   FullForm form;
   std::string_view rest = path;
   if (path.size() >= 2 && path[1] == ':') {
@@ -117,7 +121,10 @@ FullForm fullForm(std::string_view path, const std::vector<std::string>& working
   std::string separators;
   if (rest.empty() || !isSeparator(rest.front())) {
     if (form.drive != currentDrive) raiseError(error::deviceUnavailable);
-    for (const std::string& name : workingDirectory) {
+    // Without a known working directory a relative path names no directory
+    // at all; it never falls back to another one.
+    if (!workingDirectory) raiseError(error::pathNotFound);
+    for (const std::string& name : *workingDirectory) {
       pieces.push_back({"\\", {shortFormOfHostName(name), name, true}});
     }
     separators.push_back('\\');  // between the current directory and the rest

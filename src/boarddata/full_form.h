@@ -3,6 +3,7 @@
 // drive letter, colon, backslash, upper case, eight-plus-three names, with
 // every check of a name. Built before every open; then handed to the host.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,5 +33,9 @@ std::string shortFormOfHostName(std::string_view name);
 // for a name that breaks the rules and 68 for a drive-relative path on a
 // drive that does not exist.
 FullForm fullForm(std::string_view path, const std::vector<std::string>& workingDirectory);
+
+// The same with the working directory as the host reports it: nullopt when
+// it could not be determined, which fails a path that needs it with error 76.
+FullForm fullForm(std::string_view path, const std::optional<std::vector<std::string>>& workingDirectory);
 
 }  // namespace kestrane

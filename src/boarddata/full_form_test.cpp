@@ -28,6 +28,23 @@ TEST(FullForm, BoardPathsFromTheConfigurationItem) {
   EXPECT_EQ(formed("C:KESTRANE.CFG", bbs), "C:\\BBS\\KESTRANE.CFG");
 }
 
+// A working directory that could not be determined: a path that needs it
+// names no directory (76), never the root or another one.
+TEST(FullForm, AnUnknownWorkingDirectoryFailsOnlyThePathsThatNeedIt) {
+  const std::optional<std::vector<std::string>> unknown;
+  auto formedWithout = [&](std::string_view path) {
+    std::string text;
+    auto failure = failureOf([&] { text = fullForm(path, unknown).text; });
+    return failure ? "error " + std::to_string(failure->code) : text;
+  };
+  EXPECT_EQ(formedWithout("KESTRANE.TXT"), "error 76");
+  EXPECT_EQ(formedWithout("QUORVO\\MWORK\\FAREA.DAT"), "error 76");
+  EXPECT_EQ(formedWithout("C:KESTRANE.CFG"), "error 76");
+  EXPECT_EQ(formedWithout("D:QUORVO"), "error 68");
+  EXPECT_EQ(formedWithout("C:\\QUORVO\\MWORK\\FAREA.DAT"), "C:\\QUORVO\\MWORK\\FAREA.DAT");
+  EXPECT_EQ(formedWithout("/srv/q/MWORK/FAREA.DAT"), "C:/SRV/Q/MWORK/FAREA.DAT");
+}
+
 TEST(FullForm, SeparatorsAndDotComponents) {
   const std::vector<std::string> home = {"HOME", "SYSOP"};
   EXPECT_EQ(formed("C:\\QUORVO\\\\MWORK\\FAREA.DAT"), "C:\\QUORVO\\\\MWORK\\FAREA.DAT");

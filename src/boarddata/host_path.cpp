@@ -14,19 +14,29 @@ std::string joinHostPath(const std::string& directory, const std::string& name) 
 }
 
 // The host name of a written component in a host directory: the name as
-// written, else that name ignoring letter case, else the first entry whose
-// short form is the component's.
+// written, else that name ignoring letter case, else (for a directory only)
+// the first entry whose short form is the component's. A file is never found
+// by its short form: "KESTRANE.TXT~" or "users.dat2" must not stand in for
+// the program's own files. `fault` tells a look-up that was refused.
 std::optional<std::string> lookUp(host::FileSystem& files, const std::string& directory,
-                                  const PathComponent& component) {
-  if (files.entryKind(joinHostPath(directory, component.written)) != host::EntryKind::missing) {
-    return component.written;
+                                  const PathComponent& component, bool isFile, host::FileFault& fault) {
+  switch (files.entryKind(joinHostPath(directory, component.written))) {
+    case host::EntryKind::missing: break;
+    case host::EntryKind::refused:
+      fault = host::FileFault::denied;
+      return std::nullopt;
+    default: return component.written;
   }
   std::vector<std::string> names;
-  if (files.listDirectory(directory, names) != host::FileFault::none) return std::nullopt;
+  if (const host::FileFault listed = files.listDirectory(directory, names); listed != host::FileFault::none) {
+    // A directory that cannot be listed still takes a new file by its name.
+    if (listed != host::FileFault::noPath && !isFile) fault = listed;
+    return std::nullopt;
+  }
   const std::string* byShortForm = nullptr;
   for (const std::string& name : names) {
     if (ascii::equalIgnoringCase(name, component.written)) return name;
-    if (byShortForm == nullptr && shortFormOfHostName(name) == component.shortName) byShortForm = &name;
+    if (!isFile && byShortForm == nullptr && shortFormOfHostName(name) == component.shortName) byShortForm = &name;
   }
   if (byShortForm != nullptr) return *byShortForm;
   return std::nullopt;
@@ -45,19 +55,27 @@ HostPath findHostPath(host::FileSystem& files, const FullForm& form) {
   for (std::size_t k = 0; k < components.size(); ++k) {
     const PathComponent& component = components[k];
     bool last = k + 1 == components.size();
+    host::FileFault refused = host::FileFault::none;
     std::optional<std::string> name =
         component.fromWorkingDirectory ? std::optional<std::string>(component.written)
-                                       : lookUp(files, directory, component);
+                                       : lookUp(files, directory, component, last, refused);
     if (!name) {
       result.path = joinHostPath(directory, component.shortName);
-      result.fault = last ? host::FileFault::noFile : host::FileFault::noPath;
+      if (refused != host::FileFault::none) {
+        result.fault = refused;
+      } else {
+        result.fault = last ? host::FileFault::noFile : host::FileFault::noPath;
+      }
       return result;
     }
     std::string next = joinHostPath(directory, *name);
-    if (!last && files.entryKind(next) != host::EntryKind::directory) {
-      result.path = std::move(next);
-      result.fault = host::FileFault::noPath;
-      return result;
+    if (!last) {
+      const host::EntryKind kind = files.entryKind(next);
+      if (kind != host::EntryKind::directory) {
+        result.path = std::move(next);
+        result.fault = kind == host::EntryKind::refused ? host::FileFault::denied : host::FileFault::noPath;
+        return result;
+      }
     }
     directory = std::move(next);
   }

@@ -1,8 +1,8 @@
 #pragma once
 // Finds the host path of a full form, component by component from "/": each
 // component is looked up in its host directory by the name as written, then
-// by that name ignoring letter case, then by an entry whose own short form
-// equals the full form's component.
+// by that name ignoring letter case, then (directories only, never the file
+// itself) by an entry whose own short form equals the full form's component.
 
 #include <string>
 
@@ -16,7 +16,8 @@ struct HostPath {
   // to be created (its last component in upper case, as the full form has it).
   std::string path;
   // none: the entry exists; noFile: the directory exists and the file does
-  // not; noPath: a directory of the path is missing or is not a directory.
+  // not; noPath: a directory of the path is missing or is not a directory;
+  // denied: a directory of the path may not be searched or listed.
   host::FileFault fault = host::FileFault::none;
 };
 

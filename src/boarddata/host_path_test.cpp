@@ -8,6 +8,7 @@ namespace kestrane {
 namespace {
 
 using host::FileFault;
+using testkit::FakeFileSystem;
 
 class HostPathTest : public ::testing::Test {
  protected:
@@ -26,6 +27,7 @@ class HostPathTest : public ::testing::Test {
       case FileFault::none: return hostPath.path;
       case FileFault::noFile: return hostPath.path + " (noFile)";
       case FileFault::noPath: return hostPath.path + " (noPath)";
+      case FileFault::denied: return hostPath.path + " (denied)";
       default: return "?";
     }
   }
@@ -68,15 +70,15 @@ TEST_F(HostPathTest, ExactNameThenNameIgnoringCaseThenShortForm) {
   EXPECT_EQ(found("/b/data"), "/b/data");
   EXPECT_EQ(found("/b/dATA"), "/b/DATA");  // first in byte order
 
-  files.addDirectory("/c/ABCDEFGHIJ");
-  files.addDirectory("/c/abcdefgh.ij");
-  EXPECT_EQ(found("/c/ABCDEFGH.IJ"), "/c/abcdefgh.ij");
-  EXPECT_EQ(found("/c/ABCDEFGHIJ"), "/c/ABCDEFGHIJ");
+  files.addFile("/c/ABCDEFGHIJ/F");
+  files.addFile("/c/abcdefgh.ij/F");
+  EXPECT_EQ(found("/c/ABCDEFGH.IJ/F"), "/c/abcdefgh.ij/F");
+  EXPECT_EQ(found("/c/ABCDEFGHIJ/F"), "/c/ABCDEFGHIJ/F");
 
-  files.addDirectory("/d/QuorvoBoardB");
-  files.addDirectory("/d/QuorvoBoardA");
-  files.addDirectory("/d/Quorvo Board");
-  EXPECT_EQ(found("/d/QUORVOBO.ARD"), "/d/QuorvoBoardA");
+  files.addFile("/d/QuorvoBoardB/F");
+  files.addFile("/d/QuorvoBoardA/F");
+  files.addFile("/d/Quorvo Board/F");
+  EXPECT_EQ(found("/d/QUORVOBO.ARD/F"), "/d/QuorvoBoardA/F");
 }
 
 TEST_F(HostPathTest, WorkingDirectoryComponentsAreItsRealNames) {
@@ -86,6 +88,51 @@ TEST_F(HostPathTest, WorkingDirectoryComponentsAreItsRealNames) {
   EXPECT_EQ(found("KESTRANE.CFG"), "/home/sysop/my board.v2/KESTRANE.CFG");
   files.setWorkingDirectory("/");
   EXPECT_EQ(found("KESTRANE.CFG"), "/KESTRANE.CFG (noFile)");
+}
+
+// Backups and near names beside the program's own files: a file is found only
+// by its name as written or that name in another letter case, never by its
+// short form, so an editor's backup never stands in for the file.
+TEST_F(HostPathTest, AFileIsNeverFoundByItsShortForm) {
+  struct Case {
+    const char* present;  // the only file in /w
+    const char* wanted;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"KESTRANE.TXT~", "KESTRANE.TXT", "/w/KESTRANE.TXT (noFile)"},
+      {"kestrane.txt2", "KESTRANE.TXT", "/w/KESTRANE.TXT (noFile)"},
+      {"KESTRANE.TXT_old", "KESTRANE.TXT", "/w/KESTRANE.TXT (noFile)"},
+      {"KESTRANE.CFG~", "KESTRANE.CFG", "/w/KESTRANE.CFG (noFile)"},
+      {"USERS.DAT~", "USERS.DAT", "/w/USERS.DAT (noFile)"},
+      {"users.dat.bak", "USERS.DAT", "/w/USERS.DAT (noFile)"},
+      {"kestrane.txt", "KESTRANE.TXT", "/w/kestrane.txt"},
+      {"Users.Dat", "USERS.DAT", "/w/Users.Dat"},
+  };
+  for (const Case& c : cases) {
+    files.remove("/w");
+    files.addFile(std::string("/w/") + c.present, "x");
+    EXPECT_EQ(found(std::string("/w/") + c.wanted), c.expected) << c.present;
+  }
+  // A directory is still found by its short form.
+  files.addFile("/srv/QuorvoBoard/MWORK/USERS.DAT~", "x");
+  EXPECT_EQ(found("C:\\SRV\\QUORVOBO.ARD\\MWORK\\USERS.DAT"), "/srv/QuorvoBoard/MWORK/USERS.DAT (noFile)");
+}
+
+TEST_F(HostPathTest, ALookUpThatIsRefusedIsADenialNotAMissingEntry) {
+  // No search permission on a directory of the path: looking at what stands
+  // below it is refused.
+  files.failOn("/home/sysop/Quorvo/MWORK", FakeFileSystem::Op::lookUp, FileFault::denied);
+  EXPECT_EQ(found("Quorvo\\MWORK\\USERS.DAT"), "/home/sysop/Quorvo/MWORK (denied)");
+  files.clearFaults();
+  files.failOn("/home/sysop/Quorvo/MWORK/users.dat", FakeFileSystem::Op::lookUp, FileFault::denied);
+  EXPECT_EQ(found("Quorvo\\MWORK\\users.dat"), "/home/sysop/Quorvo/MWORK/USERS.DAT (denied)");
+  files.clearFaults();
+  // A directory that cannot be listed: a missing directory below it is a
+  // denial, a missing file below it is still created by its name.
+  files.failOn("/home/sysop/Quorvo", FakeFileSystem::Op::list, FileFault::denied);
+  EXPECT_EQ(found("Quorvo\\mwork\\USERS.DAT"), "/home/sysop/Quorvo/MWORK (denied)");
+  EXPECT_EQ(found("Quorvo\\NEW.DAT"), "/home/sysop/Quorvo/NEW.DAT (noFile)");
 }
 
 }  // namespace

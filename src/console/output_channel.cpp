@@ -52,10 +52,15 @@ ErrorCode writeErrorCode(FileFault fault) {
   }
 }
 
-void checkPrinter(PrinterFault fault) {
+// `closing`: the channel is being closed, where a termination request that
+// ended a wait has nothing left to end.
+void checkPrinter(PrinterFault fault, bool closing = false) {
   switch (fault) {
     case PrinterFault::none:
       return;
+    case PrinterFault::stopped:
+      if (closing) return;
+      endProgram();
     case PrinterFault::notReady:
       raiseError(error::deviceTimeout);
     case PrinterFault::outOfPaper:
@@ -74,7 +79,7 @@ constexpr std::uint8_t endOfFileByte = 26;
 OutputChannel::OutputChannel(Console& console, host::FileSystem& files, host::Printer& printer)
     : console_(console), files_(files), printer_(printer) {}
 
-void OutputChannel::openChannel(Destination destination) {
+void OutputChannel::openChannel(Destination destination, std::span<const host::FileHandle> boardFiles) {
   destination_ = destination;
   if (destination == Destination::screen) {
     open_ = true;
@@ -89,19 +94,23 @@ void OutputChannel::openChannel(Destination destination) {
   // The text file, in the current directory.
   FullForm form = fullForm(destinationName(destination), files_.workingDirectory());
   HostPath where = findHostPath(files_, form);
-  if (where.fault == FileFault::noFile) {
-    FileFault fault = files_.create(where.path);
-    if (fault != FileFault::none) raiseError(openErrorCode(fault));
-  } else if (where.fault != FileFault::none) {
-    raiseError(openErrorCode(where.fault));
-  }
+  if (where.fault != FileFault::none && where.fault != FileFault::noFile) raiseError(openErrorCode(where.fault));
+  // A missing file is created and opened in one step.
   host::FileHandle handle = -1;
-  FileFault fault = files_.open(where.path, host::Access::writeOnly, handle);
+  bool regular = false;
+  FileFault fault = files_.openOutput(where.path, where.fault == FileFault::noFile, handle, regular);
   if (fault != FileFault::none) raiseError(openErrorCode(fault));
-  // The old contents stay until the first write-out cuts them away, which
-  // happens at the latest when the channel is closed.
+  for (host::FileHandle board : boardFiles) {
+    if (board >= 0 && files_.sameFile(handle, board)) {
+      files_.close(handle);
+      raiseError(error::pathFileAccessError);
+    }
+  }
+  // The old contents of an ordinary file stay until the first write-out cuts
+  // them away, which happens at the latest when the channel is closed. A
+  // device or a FIFO has nothing to cut: it just takes the listing.
   file_ = handle;
-  cutPending_ = true;
+  cutPending_ = regular;
   held_ = 0;
   open_ = true;
 }
@@ -154,7 +163,8 @@ void OutputChannel::sendToPrinter(std::span<const std::uint8_t> bytes) {
 
 void OutputChannel::checkPrinterSend(PrinterFault fault) {
   if (fault == PrinterFault::none) return;
-  printerFailed_ = true;
+  // A send that a termination request ended is no failure.
+  if (fault != PrinterFault::stopped) printerFailed_ = true;
   checkPrinter(fault);
 }
 
@@ -185,7 +195,7 @@ void OutputChannel::closeChannel() {
       // After a failed send the printer holds nothing more to send: the job
       // is ended without another word, since its failure is already reported.
       const PrinterFault fault = printer_.close();
-      if (!printerFailed_) checkPrinter(fault);
+      if (!printerFailed_) checkPrinter(fault, true);
       return;
     }
     case Destination::textFile: {
@@ -198,22 +208,22 @@ void OutputChannel::closeChannel() {
           channel.file_ = -1;
         }
       } closeFile{*this};
-      writeOutBlock();
+      writeOutBlock(true);
       return;
     }
   }
 }
 
-void OutputChannel::writeOutBlock() {
+void OutputChannel::writeOutBlock(bool closing) {
   // The block is taken over before the file system is asked, so a write-out
   // that fails is never tried again: what the disk did not take of the block
   // is lost, what it took stays.
   const std::size_t count = held_;
   held_ = 0;
-  writeOut(block_.data(), count);
+  writeOut(block_.data(), count, closing);
 }
 
-void OutputChannel::writeOut(const std::uint8_t* bytes, std::size_t count) {
+void OutputChannel::writeOut(const std::uint8_t* bytes, std::size_t count, bool closing) {
   // The pending cut is taken over before the file system is asked, like the block.
   const bool cut = cutPending_;
   cutPending_ = false;
@@ -229,6 +239,12 @@ void OutputChannel::writeOut(const std::uint8_t* bytes, std::size_t count) {
     FileFault fault = files_.write(file_, std::span(bytes + stored, count - stored), written);
     written = std::min(written, count - stored);
     stored += written;
+    // Told to stop while a FIFO or device took nothing: the rest is dropped,
+    // and the run ends as at its normal end.
+    if (fault == FileFault::stopped) {
+      if (closing) return;
+      endProgram();
+    }
     // A fault after the disk took only part of the block is the full disk.
     if (fault != FileFault::none) raiseError(shortWrite ? error::diskFull : writeErrorCode(fault));
     if (stored < count) {

@@ -23,8 +23,10 @@ class OutputChannel final : public LineSink, private LaidOutSink {
   OutputChannel& operator=(const OutputChannel&) = delete;
 
   // Opens the channel for the destination; a failure raises its error code
-  // with the current step's label.
-  void openChannel(Destination destination);
+  // with the current step's label. A text file that is one of `boardFiles`
+  // (a link to USERS.DAT, say) is refused with 75: the board's files are
+  // never written.
+  void openChannel(Destination destination, std::span<const host::FileHandle> boardFiles = {});
 
   void writeBytes(std::span<const std::uint8_t> bytes) override;
   void writeLineEnd() override;
@@ -49,14 +51,16 @@ class OutputChannel final : public LineSink, private LaidOutSink {
   void holdInBlocks(std::span<const std::uint8_t> bytes);
   // The printer: every byte but 26, as it comes.
   void sendToPrinter(std::span<const std::uint8_t> bytes);
-  void writeOutBlock();
+  // `closing`: the channel is being closed, where a termination request that
+  // ended a wait has nothing left to end.
+  void writeOutBlock(bool closing = false);
   // A failed send to the printer raises its code and is remembered, so the
   // close that follows reports nothing more.
   void checkPrinterSend(host::PrinterFault fault);
 
   // Writes `count` bytes out to the file, cutting the old contents first if
   // no write-out has taken place yet.
-  void writeOut(const std::uint8_t* bytes, std::size_t count);
+  void writeOut(const std::uint8_t* bytes, std::size_t count, bool closing = false);
 
   // LaidOutSink: the run is laid out in the block buffer behind the bytes
   // held, and written out from there in blocks of 512 bytes.

@@ -326,6 +326,54 @@ TEST_F(ChannelTest, OpenFindsTheDirectoryAndTheFileAsTheyAre) {
   EXPECT_FALSE(lower.hasFile(filePath));
 }
 
+// A device or a FIFO in the file's place takes the listing as it comes:
+// there is nothing to cut.
+TEST_F(ChannelTest, ADeviceIsWrittenButNeverCut) {
+  files.addFile(filePath, "device");
+  files.markDevice(filePath);
+  openFile();
+  write(channel, std::string(600, 'x'));
+  channel.closeChannel();
+  EXPECT_EQ(files.calls(FakeFileSystem::Op::truncate), 0);
+  EXPECT_EQ(file(), std::string(600, 'x'));
+}
+
+// KESTRANE.TXT that is a board file under another name (a hard link or a
+// symbolic link to it) is refused before anything is written: the board's
+// files never change.
+TEST_F(ChannelTest, ATextFileThatIsAnOpenBoardFileIsRefused) {
+  files.addFile("/home/sysop/BRD/MWORK/USERS.DAT", "users");
+  files.addFile("/home/sysop/BRD/MWORK/USERS.SUP", "supplement");
+  host::FileHandle users = -1, supplement = -1;
+  ASSERT_EQ(files.open("/home/sysop/BRD/MWORK/USERS.DAT", host::Access::readWrite, users), FileFault::none);
+  ASSERT_EQ(files.open("/home/sysop/BRD/MWORK/USERS.SUP", host::Access::readWrite, supplement), FileFault::none);
+  const host::FileHandle board[] = {users, supplement};
+  for (const char* linked : {"/home/sysop/BRD/MWORK/USERS.DAT", "/home/sysop/BRD/MWORK/USERS.SUP"}) {
+    SCOPED_TRACE(linked);
+    files.remove(filePath);
+    files.link(filePath, linked);
+    OutputChannel out(console, files, printer);
+    enterStep(1050);
+    Failure failure = testkit::requireFailure([&] { out.openChannel(Destination::textFile, board); });
+    EXPECT_EQ(failure.code, 75);
+    EXPECT_EQ(failure.label, 1050);
+    EXPECT_FALSE(out.isOpen());
+    out.closeChannel();
+    EXPECT_EQ(files.openHandles(), 2) << "only the board files stay open";
+  }
+  EXPECT_EQ(files.contents("/home/sysop/BRD/MWORK/USERS.DAT"), "users");
+  EXPECT_EQ(files.contents("/home/sysop/BRD/MWORK/USERS.SUP"), "supplement");
+  EXPECT_EQ(files.calls(FakeFileSystem::Op::truncate), 0);
+
+  // Another file is no board file.
+  files.remove(filePath);
+  files.addFile(filePath, "old");
+  OutputChannel out(console, files, printer);
+  out.openChannel(Destination::textFile, board);
+  out.closeChannel();
+  EXPECT_EQ(file(), "");
+}
+
 TEST_F(ChannelTest, CloseIsIdempotent) {
   channel.closeChannel();  // never opened
   EXPECT_TRUE(files.log.empty());

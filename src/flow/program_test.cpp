@@ -73,6 +73,7 @@ const char* opName(Op op) {
     case Op::truncate: return "truncate";
     case Op::list: return "list";
     case Op::close: return "close";
+    case Op::lookUp: return "lookUp";
   }
   return "op";
 }
@@ -91,6 +92,7 @@ const char* faultName(FileFault fault) {
     case FileFault::notReady: return "notReady";
     case FileFault::media: return "media";
     case FileFault::other: return "other";
+    case FileFault::stopped: return "stopped";
   }
   return "fault";
 }

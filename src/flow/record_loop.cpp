@@ -30,7 +30,8 @@ void openFiles(RunState& run, float& userCount) {
   enterStep(1040);
   supplementLayout(run.counts);
   enterStep(1050);
-  run.output.openChannel(*run.destination);
+  const host::FileHandle boardFiles[] = {run.usersFile->handle(), run.supplementFile->handle()};
+  run.output.openChannel(*run.destination, boardFiles);
 }
 
 void listRecords(RunState& run, float userCount) {

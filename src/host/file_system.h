@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,11 +30,14 @@ enum class FileFault {
   notReady,      // the device is not there or not ready
   media,         // the medium cannot be read
   other,
+  stopped,       // a termination request ended a wait for a FIFO or device
 };
 
 enum class Access { readWrite, writeOnly, readOnly };
 
-enum class EntryKind { missing, file, directory, other };
+// `refused`: the look was refused (a directory of the path without search
+// permission), so whether anything stands there is not known.
+enum class EntryKind { missing, file, directory, other, refused };
 
 using FileHandle = int;
 
@@ -42,8 +46,12 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // The host's working directory as its components: "/home/sysop" gives
-  // {"home", "sysop"}, "/" gives {}.
-  virtual std::vector<std::string> workingDirectory() = 0;
+  // {"home", "sysop"}, "/" gives {}; nullopt when it could not be determined.
+  // It is the directory the program started in, held for the whole run: a
+  // relative host path, or one below that directory, names an entry in it
+  // even after it has been renamed or removed (and then nothing is found or
+  // created there).
+  virtual std::optional<std::vector<std::string>> workingDirectory() = 0;
 
   // What stands at a host path (following symbolic links).
   virtual EntryKind entryKind(const std::string& path) = 0;
@@ -57,9 +65,23 @@ class FileSystem {
   // Creates an empty ordinary file (it must not exist yet) and closes it again.
   virtual FileFault create(const std::string& path) = 0;
 
+  // Opens a file for writing a listing, in one step: with `create`, a new
+  // ordinary file made then and there (exclusively: an entry that appears
+  // meanwhile, a symbolic link above all, is neither followed nor taken
+  // over); without it, the existing entry, following it only if it was a
+  // symbolic link already. Never truncates. `regular` tells whether the file
+  // is an ordinary one (not a device or a FIFO).
+  virtual FileFault openOutput(const std::string& path, bool create, FileHandle& handle, bool& regular) = 0;
+
+  // The two handles are open on the same file (a hard link, a symbolic link).
+  virtual bool sameFile(FileHandle a, FileHandle b) = 0;
+
   virtual FileFault size(FileHandle handle, std::uint64_t& bytes) = 0;
 
   // Reads up to buffer.size() bytes at a position; fewer only at the end of the file.
+  // A FIFO or a device gives the next bytes that have come (fewer as they
+  // come), so it is read from the start, in order, with `position` counting
+  // what was read; FileFault::stopped when a termination request came first.
   virtual FileFault readAt(FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
                            std::size_t& got) = 0;
 

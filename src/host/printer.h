@@ -6,7 +6,9 @@
 
 namespace kestrane::host {
 
-enum class PrinterFault { none, notReady, outOfPaper, writeFault, other };
+// `stopped`: a termination request ended a wait for the spooler; the job is
+// abandoned and the run ends as its normal end does.
+enum class PrinterFault { none, notReady, outOfPaper, writeFault, other, stopped };
 
 class Printer {
  public:

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -99,12 +100,22 @@ std::vector<std::pair<std::string, std::string>> snapshot(const std::string& dir
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 // The program's path, arguments and environment, ready for execve.
 class ProgramImage {
  public:
   explicit ProgramImage(const RunOptions& options) : binary_(KESTRANE_BINARY) {
     const char* path = std::getenv("PATH");
     environment_ = {"PATH=" + options.path.value_or(path ? path : "/usr/bin:/bin"), "LANG=C.UTF-8"};
+    if (options.memoryLimit && sanitized) {
+      environment_.push_back("ASAN_OPTIONS=max_allocation_size_mb=" +
+                             std::to_string(std::max<std::uint64_t>(1, *options.memoryLimit >> 20)));
+    }
     for (const auto& extra : options.environment) environment_.push_back(extra);
     for (auto& e : environment_) envp_.push_back(e.data());
     envp_.push_back(nullptr);
@@ -113,6 +124,22 @@ class ProgramImage {
     char* argv[] = {binary_.data(), nullptr};
     execve(binary_.c_str(), argv, envp_.data());
     _exit(127);
+  }
+  // Applies the options that take effect in the child, then execs.
+  [[noreturn]] void execWith(const RunOptions& options) {
+    if (options.closeStandardInput) close(0);
+    if (options.memoryLimit && !sanitized) {
+      rlimit limit{*options.memoryLimit, *options.memoryLimit};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    if (options.unprivileged) {
+      char setpriv[] = "/usr/bin/setpriv", uid[] = "--reuid=nobody", gid[] = "--regid=nogroup",
+           groups[] = "--clear-groups";
+      char* argv[] = {setpriv, uid, gid, groups, binary_.data(), nullptr};
+      execve(setpriv, argv, envp_.data());
+      _exit(127);
+    }
+    exec();
   }
 
  private:
@@ -163,7 +190,7 @@ RunResult runRedirected(const RunOptions& options, CallSite where) {
       rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    image.exec();
+    image.execWith(options);
   }
   close(out[1]);
   close(err[1]);
@@ -216,7 +243,7 @@ RunningProgram::RunningProgram(const RunOptions& options) {
   if (pid_ == 0) {
     if (chdir(options.workingDirectory.c_str()) != 0) _exit(126);
     standardStreams(in[0], out[1], out[1]);
-    image.exec();
+    image.execWith(options);
   }
   close(in[0]);
   close(out[1]);
@@ -254,8 +281,68 @@ void RunningProgram::closeInput() {
   input_ = -1;
 }
 
+bool RunningProgram::waitForOutput(const std::string& text) {
+  const auto deadline = Clock::now() + waitLimit;
+  char buffer[4096];
+  while (output_text_.find(text) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd output{output_, POLLIN, 0};
+    if (left.count() <= 0 || poll(&output, 1, static_cast<int>(left.count())) == 0) return false;
+    const ssize_t got = read(output_, buffer, sizeof buffer);
+    if (got == 0) return false;
+    if (got > 0) output_text_.append(buffer, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+bool waitUntilBlocked(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::string last;
+  int same = 0;
+  for (int i = 0; i < 500; ++i) {  // gives up after some 10 seconds
+    std::string stat, call;
+    try {
+      stat = readFile(proc + "/stat");
+      call = readFile(proc + "/syscall");
+    } catch (const std::exception&) {
+      return false;  // the process is gone
+    }
+    // The state follows the command name in parentheses.
+    const auto close = stat.rfind(')');
+    const bool sleeping = close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+    // A running process shows "running"; a sleeping one its call and arguments.
+    if (sleeping && !call.empty() && std::isdigit(static_cast<unsigned char>(call[0]))) {
+      same = call == last ? same + 1 : 0;
+      last = call;
+      if (same >= 5) return true;
+    } else {
+      same = 0;
+      last.clear();
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+bool waitUntilEnded(pid_t pid) {
+  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  for (int i = 0; i < 500; ++i) {
+    std::string text;
+    try {
+      text = readFile(stat);
+    } catch (const std::exception&) {
+      return true;  // already waited for
+    }
+    const auto close = text.rfind(')');
+    if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z') return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
 RunResult RunningProgram::wait(CallSite where) {
   RunResult result;
+  result.output = std::move(output_text_);
   const auto deadline = Clock::now() + waitLimit;
   bool ended = true;
   for (;;) {

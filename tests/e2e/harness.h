@@ -60,7 +60,21 @@ struct RunOptions {
   std::optional<std::uint64_t> fileSizeLimit;  // RLIMIT_FSIZE, in bytes
   std::vector<std::string> environment;        // added to PATH=..., HOME=...
   std::optional<std::string> path;             // PATH for the program
+  bool unprivileged = false;                   // run as nobody:nogroup (setpriv), for real refusals
+  bool closeStandardInput = false;             // standard input closed, as with `<&-`
+  // The address-space limit (ulimit -v), in bytes. Under AddressSanitizer,
+  // which needs far more address space for itself, the largest single
+  // allocation its allocator grants stands in for it.
+  std::optional<std::uint64_t> memoryLimit;
 };
+
+// Waits until the process sleeps in one system call and stays there for a
+// moment (so it is blocked, not passing through); false if it never does.
+bool waitUntilBlocked(pid_t pid);
+
+// Waits until the child has ended (it is a zombie not yet waited for), without
+// reading anything it wrote; false if it does not end within some 10 seconds.
+bool waitUntilEnded(pid_t pid);
 
 // Runs kestrane with standard input from a file and its output through pipes,
 // until it ends.
@@ -76,9 +90,14 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
   void send(const std::string& bytes);
   void signal(int number);
+  pid_t pid() const { return pid_; }
   // Waits until the program has read every byte sent and sleeps, waiting
   // for more.
   void waitForInputTaken(CallSite where = CallSite::here());
+  // Reads the program's output until it holds `text`; false if the output
+  // ended first or the wait gave up. What was read counts towards wait()'s
+  // output.
+  bool waitForOutput(const std::string& text);
   // Reads the program's output until it ends, then reaps it and closes the
   // input. The input stays open meanwhile: a program that waits for a byte
   // ends only by closeInput() or a signal first.
@@ -90,6 +109,7 @@ class RunningProgram {
   int input_ = -1;
   int output_ = -1;
   bool waited_ = false;
+  std::string output_text_;
 };
 
 // The program running in a detached tmux pane of 80x25 with a UTF-8 locale.

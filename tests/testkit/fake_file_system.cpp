@@ -100,6 +100,7 @@ void FakeFileSystem::setWorkingDirectory(const std::string& path) {
   std::vector<std::string> parts = components(path);
   makeDirectories(parts);
   workingDirectory_ = std::move(parts);
+  workingDirectoryKnown_ = true;
 }
 
 void FakeFileSystem::remove(const std::string& path) {
@@ -111,6 +112,21 @@ void FakeFileSystem::remove(const std::string& path) {
   for (const std::string& part : parts) parent += "/" + part;
   Found found = find(parent.empty() ? "/" : parent);
   if (found.node && found.node->directory) found.node->children.erase(name);
+}
+
+void FakeFileSystem::link(const std::string& path, const std::string& existing) {
+  Found found = find(existing);
+  if (!found.node || found.node->directory) return;
+  std::vector<std::string> parts = components(path);
+  if (parts.empty()) return;
+  std::string name = parts.back();
+  parts.pop_back();
+  makeDirectories(parts)->children[name] = found.node;
+}
+
+void FakeFileSystem::markDevice(const std::string& path) {
+  Found found = find(path);
+  if (found.node && !found.node->directory) found.node->device = true;
 }
 
 bool FakeFileSystem::hasFile(const std::string& path) const {
@@ -173,9 +189,13 @@ FakeFileSystem::OpenFile* FakeFileSystem::handleFile(host::FileHandle handle) {
   return it == handles_.end() ? nullptr : &it->second;
 }
 
-std::vector<std::string> FakeFileSystem::workingDirectory() { return workingDirectory_; }
+std::optional<std::vector<std::string>> FakeFileSystem::workingDirectory() {
+  if (!workingDirectoryKnown_) return std::nullopt;
+  return workingDirectory_;
+}
 
 EntryKind FakeFileSystem::entryKind(const std::string& path) {
+  if (injected(Op::lookUp, normal(path)) != FileFault::none) return EntryKind::refused;
   Found found = find(path);
   if (!found.node) return EntryKind::missing;
   return found.node->directory ? EntryKind::directory : EntryKind::file;
@@ -219,6 +239,24 @@ FileFault FakeFileSystem::create(const std::string& path) {
   if (directory->children.count(name) != 0) return FileFault::other;
   directory->children[name] = std::make_shared<Node>();
   return FileFault::none;
+}
+
+FileFault FakeFileSystem::openOutput(const std::string& path, bool create, host::FileHandle& handle,
+                                     bool& regular) {
+  handle = -1;
+  regular = false;
+  if (create) {
+    if (FileFault fault = FakeFileSystem::create(path); fault != FileFault::none) return fault;
+  }
+  if (FileFault fault = open(path, Access::writeOnly, handle); fault != FileFault::none) return fault;
+  regular = !handles_[handle].node->device;
+  return FileFault::none;
+}
+
+bool FakeFileSystem::sameFile(host::FileHandle a, host::FileHandle b) {
+  OpenFile* first = handleFile(a);
+  OpenFile* second = handleFile(b);
+  return first != nullptr && second != nullptr && first->node == second->node;
 }
 
 FileFault FakeFileSystem::size(host::FileHandle handle, std::uint64_t& bytes) {

@@ -14,6 +14,7 @@
 //
 // Faults: failOn(path, op, fault, after) makes every call of `op` on that
 // path after the first `after` ones answer `fault` without doing anything
+// (for lookUp, the entryKind of that path: any fault makes it `refused`)
 // (a failed write stores nothing, a failed read reads nothing). An empty
 // path matches every path. Handle operations (read, write, size, truncate)
 // match the path the handle was opened with. setCapacity(path, n) limits the
@@ -21,6 +22,9 @@
 // fits, reports that in `written` and answers full. reportSize(path, n)
 // makes size() answer n for that file whatever it holds (for sizes too large
 // to hold in memory).
+//
+// openOutput opens for writing only, as `open` does (with `create`, after
+// creating the file as `create` does), and logs "open writeOnly /a/b".
 //
 // Every call is counted per operation and path (calls()), and opens,
 // creates, truncates and closes are written to `log` as
@@ -40,7 +44,7 @@ namespace kestrane::testkit {
 
 class FakeFileSystem : public host::FileSystem {
  public:
-  enum class Op { openReadWrite, openWriteOnly, openReadOnly, create, read, write, size, truncate, list, close };
+  enum class Op { openReadWrite, openWriteOnly, openReadOnly, create, read, write, size, truncate, list, close, lookUp };
 
   FakeFileSystem();
 
@@ -48,7 +52,10 @@ class FakeFileSystem : public host::FileSystem {
   void addDirectory(const std::string& path);                     // with every missing parent
   void addFile(const std::string& path, std::string bytes = {});  // parents made; replaces a file
   void setWorkingDirectory(const std::string& path);              // made if missing
+  void loseWorkingDirectory() { workingDirectoryKnown_ = false; }   // as when getcwd fails
   void remove(const std::string& path);                           // a file, or a directory and all in it
+  void link(const std::string& path, const std::string& existing);  // a second name for a file
+  void markDevice(const std::string& path);  // the file answers as a device, not an ordinary file
 
   // Looking at the tree.
   bool hasFile(const std::string& path) const;
@@ -69,11 +76,13 @@ class FakeFileSystem : public host::FileSystem {
   std::vector<std::string> log;
 
   // host::FileSystem
-  std::vector<std::string> workingDirectory() override;
+  std::optional<std::vector<std::string>> workingDirectory() override;
   host::EntryKind entryKind(const std::string& path) override;
   host::FileFault listDirectory(const std::string& path, std::vector<std::string>& names) override;
   host::FileFault open(const std::string& path, host::Access access, host::FileHandle& handle) override;
   host::FileFault create(const std::string& path) override;
+  host::FileFault openOutput(const std::string& path, bool create, host::FileHandle& handle, bool& regular) override;
+  bool sameFile(host::FileHandle a, host::FileHandle b) override;
   host::FileFault size(host::FileHandle handle, std::uint64_t& bytes) override;
   host::FileFault readAt(host::FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
                          std::size_t& got) override;
@@ -84,6 +93,7 @@ class FakeFileSystem : public host::FileSystem {
  private:
   struct Node {
     bool directory = false;
+    bool device = false;
     std::string bytes;
     std::map<std::string, std::shared_ptr<Node>> children;  // byte order of names
   };
@@ -112,6 +122,7 @@ class FakeFileSystem : public host::FileSystem {
 
   std::shared_ptr<Node> root_;
   std::vector<std::string> workingDirectory_;
+  bool workingDirectoryKnown_ = true;
   std::map<host::FileHandle, OpenFile> handles_;
   host::FileHandle nextHandle_ = 3;
   std::map<std::pair<std::string, Op>, Rule> rules_;

@@ -24,7 +24,7 @@ class TracingFileSystem : public host::FileSystem {
  public:
   TracingFileSystem(FakeFileSystem& files, std::vector<std::string>& events) : files_(files), events_(events) {}
 
-  std::vector<std::string> workingDirectory() override { return files_.workingDirectory(); }
+  std::optional<std::vector<std::string>> workingDirectory() override { return files_.workingDirectory(); }
   host::EntryKind entryKind(const std::string& path) override { return files_.entryKind(path); }
   host::FileFault listDirectory(const std::string& path, std::vector<std::string>& names) override {
     return files_.listDirectory(path, names);
@@ -39,6 +39,13 @@ class TracingFileSystem : public host::FileSystem {
     events_.push_back("create " + path + " " + std::to_string(static_cast<int>(fault)) + labelText());
     return fault;
   }
+  host::FileFault openOutput(const std::string& path, bool create, host::FileHandle& handle, bool& regular) override {
+    const host::FileFault fault = files_.openOutput(path, create, handle, regular);
+    events_.push_back((create ? "create and open " : "open ") + path + " " + std::to_string(static_cast<int>(fault)) +
+                      labelText());
+    return fault;
+  }
+  bool sameFile(host::FileHandle a, host::FileHandle b) override { return files_.sameFile(a, b); }
   host::FileFault size(host::FileHandle handle, std::uint64_t& bytes) override { return files_.size(handle, bytes); }
   host::FileFault readAt(host::FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
                          std::size_t& got) override {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/posix/interruptible_wait.h"
 #include "host/posix/output_port.h"
 
 extern char** environ;
@@ -99,11 +100,16 @@ PrinterFault LpPrinter::startJob() {
 PrinterFault LpPrinter::sendHeld() {
   if (held_.empty() || broken_) {
     held_.clear();
-    return broken_ ? PrinterFault::other : PrinterFault::none;
+    if (!broken_) return PrinterFault::none;
+    return stopped_ ? PrinterFault::stopped : PrinterFault::other;
   }
-  const int error =
-      writeAll(pipe_, std::string_view(reinterpret_cast<const char*>(held_.data()), held_.size()));
+  const int error = writeAllUnlessStopped(
+      pipe_, std::string_view(reinterpret_cast<const char*>(held_.data()), held_.size()), stop_);
   held_.clear();
+  if (error == EINTR) {
+    stopped_ = broken_ = true;  // told to stop while the spooler took nothing
+    return PrinterFault::stopped;
+  }
   if (error != 0) {
     broken_ = true;  // the spooler is gone (EPIPE) or the pipe failed
     return PrinterFault::other;
@@ -116,7 +122,7 @@ PrinterFault LpPrinter::write(std::span<const std::uint8_t> bytes) {
   if (child_ < 0) {
     if (const PrinterFault fault = startJob(); fault != PrinterFault::none) return fault;
   }
-  if (broken_) return PrinterFault::other;
+  if (broken_) return stopped_ ? PrinterFault::stopped : PrinterFault::other;
   while (!bytes.empty()) {
     const std::size_t room = holdLimit - held_.size();
     const std::size_t take = bytes.size() < room ? bytes.size() : room;
@@ -138,19 +144,19 @@ bool LpPrinter::endJob() {
   if (pipe_ >= 0) ::close(pipe_);
   pipe_ = -1;
   int status = 0;
-  pid_t done;
-  do {
-    done = ::waitpid(child_, &status, 0);
-  } while (done < 0 && errno == EINTR);
+  // A termination request ends the wait: the job is abandoned to the spooler.
+  const ChildEnd end = waitForChild(child_, status, stop_);
+  if (end == ChildEnd::stopped) stopped_ = true;
   child_ = -1;
   held_.clear();
-  return done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return end == ChildEnd::ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 PrinterFault LpPrinter::close() {
   if (child_ < 0) return PrinterFault::none;  // nothing was written: no job
   const PrinterFault sent = sendHeld();
   const bool taken = endJob();
+  if (stopped_) return PrinterFault::stopped;
   if (sent != PrinterFault::none) return sent;
   return taken ? PrinterFault::none : PrinterFault::other;
 }

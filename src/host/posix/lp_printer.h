@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/posix/signal_events.h"
 #include "host/printer.h"
 
 namespace kestrane::host {
@@ -33,6 +34,10 @@ class LpPrinter final : public Printer {
   ~LpPrinter() override;
   LpPrinter(const LpPrinter&) = delete;
   LpPrinter& operator=(const LpPrinter&) = delete;
+
+  // Termination requests from `events` end every wait for the spooler: a
+  // write it does not take, and its end.
+  void stopOn(const SignalEvents* events) { stop_ = events; }
 
   PrinterFault open() override;
   PrinterFault write(std::span<const std::uint8_t> bytes) override;
@@ -53,6 +58,8 @@ class LpPrinter final : public Printer {
   pid_t child_ = -1;
   bool broken_ = false;  // a write failed: the rest of the job is not sent
   std::vector<std::uint8_t> held_;
+  const SignalEvents* stop_ = nullptr;
+  bool stopped_ = false;  // a wait was ended by a termination request
 };
 
 }  // namespace kestrane::host

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "host/posix/interruptible_wait.h"
+
 namespace kestrane::host {
 
 int writeAll(int fd, std::string_view bytes) {
@@ -23,6 +25,14 @@ int writeAll(int fd, std::string_view bytes) {
     return done < 0 ? errno : EIO;
   }
   return 0;
+}
+
+void FdOutputPort::send(std::string_view bytes) {
+  if (stop_ != nullptr) {
+    writeAllUnlessStopped(fd_, bytes, stop_);
+  } else {
+    writeAll(fd_, bytes);
+  }
 }
 
 }  // namespace kestrane::host

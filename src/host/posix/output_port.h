@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "host/posix/signal_events.h"
+
 namespace kestrane::host {
 
 // Writes all of `bytes` to `fd`, going on after interruptions, partial writes
@@ -17,14 +19,17 @@ class OutputPort {
   virtual void send(std::string_view bytes) = 0;
 };
 
+// With `stop`, a termination request ends a wait for the descriptor (a pipe
+// that nobody reads): what is not sent then is dropped.
 class FdOutputPort : public OutputPort {
  public:
-  explicit FdOutputPort(int fd) : fd_(fd) {}
-  void send(std::string_view bytes) override { writeAll(fd_, bytes); }
+  explicit FdOutputPort(int fd, const SignalEvents* stop = nullptr) : fd_(fd), stop_(stop) {}
+  void send(std::string_view bytes) override;
   int fd() const { return fd_; }
 
  private:
   int fd_;
+  const SignalEvents* stop_;
 };
 
 }  // namespace kestrane::host

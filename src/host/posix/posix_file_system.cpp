@@ -2,13 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <climits>
 #include <limits>
+
+#include "host/posix/interruptible_wait.h"
 
 namespace kestrane::host {
 
@@ -71,41 +75,89 @@ std::string parentOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// A file that is not there: is its directory missing too?
-FileFault missingFault(const std::string& path) {
-  struct stat info {};
-  if (::stat(parentOf(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return FileFault::noPath;
-  return FileFault::noFile;
-}
-
-FileFault pathFault(const std::string& path, int error) {
-  return error == ENOENT ? missingFault(path) : faultFromErrno(error);
-}
-
-}  // namespace
-
-std::vector<std::string> PosixFileSystem::workingDirectory() {
-  std::string buffer(256, '\0');
-  for (;;) {
-    if (::getcwd(buffer.data(), buffer.size()) != nullptr) break;
-    if (errno != ERANGE || buffer.size() > (1u << 20)) return {};
-    buffer.resize(buffer.size() * 2);
-  }
-  buffer.resize(buffer.find('\0'));
+std::vector<std::string> componentsOf(const std::string& path) {
   std::vector<std::string> components;
   std::string::size_type start = 0;
-  while (start < buffer.size()) {
-    auto end = buffer.find('/', start);
-    if (end == std::string::npos) end = buffer.size();
-    if (end > start) components.push_back(buffer.substr(start, end - start));
+  while (start < path.size()) {
+    auto end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) components.push_back(path.substr(start, end - start));
     start = end + 1;
   }
   return components;
 }
 
-EntryKind PosixFileSystem::entryKind(const std::string& path) {
+}  // namespace
+
+PosixFileSystem::PosixFileSystem(const SignalEvents* stop) : stop_(stop) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      buffer.resize(buffer.find('\0'));
+      // Anything but an absolute path ("(unreachable)...") is no directory.
+      if (!buffer.empty() && buffer.front() == '/') workingPath_ = buffer;
+      break;
+    }
+    if (errno != ERANGE || buffer.size() > (1u << 20)) break;
+    buffer.resize(buffer.size() * 2);
+  }
+  if (workingPath_) {
+    int fd;
+    do {
+      fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    // Without one (no search permission on it), its path is used; nothing
+    // can be looked up in it then anyway.
+    workingFd_ = fd;
+  }
+}
+
+PosixFileSystem::~PosixFileSystem() {
+  if (workingFd_ >= 0) ::close(workingFd_);
+}
+
+PosixFileSystem::Located PosixFileSystem::locate(const std::string& path) const {
+  if (workingFd_ < 0) return {AT_FDCWD, path};
+  if (path.empty() || path.front() != '/') return {workingFd_, path.empty() ? "." : path};
+  const std::string& held = *workingPath_;
+  if (held == "/") return {AT_FDCWD, path};
+  if (path.compare(0, held.size(), held) == 0) {
+    if (path.size() == held.size()) return {workingFd_, "."};
+    if (path[held.size()] == '/') {
+      std::string rest = path.substr(held.size() + 1);
+      return {workingFd_, rest.empty() ? "." : rest};
+    }
+  }
+  return {AT_FDCWD, path};
+}
+
+// A file that is not there: is its directory missing too, or removed while
+// the program held it?
+FileFault PosixFileSystem::missingFault(const std::string& path) const {
+  const Located parent = locate(parentOf(path));
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return EntryKind::missing;
+  if (::fstatat(parent.directory, parent.path.c_str(), &info, 0) != 0 || !S_ISDIR(info.st_mode) ||
+      info.st_nlink == 0) {
+    return FileFault::noPath;
+  }
+  return FileFault::noFile;
+}
+
+FileFault PosixFileSystem::pathFault(const std::string& path, int error) const {
+  return error == ENOENT ? missingFault(path) : faultFromErrno(error);
+}
+
+std::optional<std::vector<std::string>> PosixFileSystem::workingDirectory() {
+  if (!workingPath_) return std::nullopt;
+  return componentsOf(*workingPath_);
+}
+
+EntryKind PosixFileSystem::entryKind(const std::string& path) {
+  const Located at = locate(path);
+  struct stat info {};
+  if (::fstatat(at.directory, at.path.c_str(), &info, 0) != 0) {
+    return faultFromErrno(errno) == FileFault::denied ? EntryKind::refused : EntryKind::missing;
+  }
   if (S_ISREG(info.st_mode)) return EntryKind::file;
   if (S_ISDIR(info.st_mode)) return EntryKind::directory;
   return EntryKind::other;
@@ -113,8 +165,18 @@ EntryKind PosixFileSystem::entryKind(const std::string& path) {
 
 FileFault PosixFileSystem::listDirectory(const std::string& path, std::vector<std::string>& names) {
   names.clear();
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return errno == ENOENT ? FileFault::noPath : faultFromErrno(errno);
+  const Located at = locate(path);
+  int fd;
+  do {
+    fd = ::openat(at.directory, at.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FileFault::noPath : faultFromErrno(errno);
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return faultFromErrno(error);
+  }
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir);
@@ -142,9 +204,10 @@ FileFault PosixFileSystem::open(const std::string& path, Access access, FileHand
   }
   // Non-blocking for the open only, so that a FIFO in the file's place
   // cannot stall the program.
+  const Located at = locate(path);
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_NONBLOCK);
+    fd = ::openat(at.directory, at.path.c_str(), flags | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return pathFault(path, errno);
   struct stat info {};
@@ -158,18 +221,76 @@ FileFault PosixFileSystem::open(const std::string& path, Access access, FileHand
     return FileFault::isDirectory;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  noteKind(fd, info);
   handle = fd;
   return FileFault::none;
 }
 
 FileFault PosixFileSystem::create(const std::string& path) {
+  const Located at = locate(path);
   int fd;
   do {
-    fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = ::openat(at.directory, at.path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return pathFault(path, errno);
   ::close(fd);
   return FileFault::none;
+}
+
+FileFault PosixFileSystem::openOutput(const std::string& path, bool create, FileHandle& handle, bool& regular) {
+  handle = -1;
+  regular = false;
+  const Located at = locate(path);
+  // Non-blocking for the open only: a FIFO without a reader is a device that
+  // is not ready, not a wait.
+  const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = -1;
+  if (create) {
+    do {
+      fd = ::openat(at.directory, at.path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno != EEXIST) return pathFault(path, errno);
+  }
+  if (fd < 0) {
+    // A symbolic link is followed only if it stood there when the file was
+    // looked up; one that has taken the place of a file since is refused.
+    struct stat entry {};
+    const bool wasLink = !create && ::fstatat(at.directory, at.path.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISLNK(entry.st_mode);
+    do {
+      fd = ::openat(at.directory, at.path.c_str(), flags | (wasLink ? 0 : O_NOFOLLOW));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return pathFault(path, errno);
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return faultFromErrno(error);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return FileFault::isDirectory;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  regular = S_ISREG(info.st_mode);
+  noteKind(fd, info);
+  handle = fd;
+  return FileFault::none;
+}
+
+void PosixFileSystem::noteKind(int fd, const struct ::stat& info) {
+  if (S_ISREG(info.st_mode)) {
+    streams_.erase(fd);
+  } else {
+    streams_.insert(fd);
+  }
+}
+
+bool PosixFileSystem::sameFile(FileHandle a, FileHandle b) {
+  struct stat first {}, second {};
+  if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 FileFault PosixFileSystem::size(FileHandle handle, std::uint64_t& bytes) {
@@ -183,6 +304,16 @@ FileFault PosixFileSystem::size(FileHandle handle, std::uint64_t& bytes) {
 FileFault PosixFileSystem::readAt(FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
                                   std::size_t& got) {
   got = 0;
+  if (streams_.count(handle) != 0) {
+    // A FIFO or a device: the bytes that have come, once some have; none
+    // at its end.
+    const ssize_t n = readWhenReady(handle, buffer.data(), buffer.size(), stop_);
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return FileFault::none;
+    }
+    return errno == EINTR ? FileFault::stopped : faultFromErrno(errno);
+  }
   constexpr auto maxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
   while (got < buffer.size()) {
     const std::uint64_t at = position + got;
@@ -201,13 +332,21 @@ FileFault PosixFileSystem::readAt(FileHandle handle, std::uint64_t position, std
 
 FileFault PosixFileSystem::write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) {
   written = 0;
+  const bool stream = streams_.count(handle) != 0;
   while (written < bytes.size()) {
-    const ssize_t n = ::write(handle, bytes.data() + written, bytes.size() - written);
+    std::size_t chunk = bytes.size() - written;
+    if (stream) {
+      // A FIFO or a device may take nothing for ever: wait for room, and
+      // write no more than a pipe takes at once, so the write never blocks.
+      if (waitReady(handle, POLLOUT, stop_) == WaitResult::stopped) return FileFault::stopped;
+      if (chunk > PIPE_BUF) chunk = PIPE_BUF;
+    }
+    const ssize_t n = ::write(handle, bytes.data() + written, chunk);
     if (n > 0) {
       written += static_cast<std::size_t>(n);
     } else if (n == 0) {
       return FileFault::full;  // the kernel took nothing and said nothing
-    } else if (errno != EINTR) {
+    } else if (errno != EINTR && errno != EAGAIN) {
       return faultFromErrno(errno);
     }
   }
@@ -237,6 +376,7 @@ FileFault PosixFileSystem::truncate(FileHandle handle) {
 }
 
 void PosixFileSystem::close(FileHandle handle) {
+  streams_.erase(handle);
   if (handle >= 0) ::close(handle);  // not repeated on EINTR: the descriptor is gone either way
 }
 

@@ -59,22 +59,114 @@ class PosixFileSystemTest : public ::testing::Test {
   PosixFileSystem files;
 };
 
-TEST_F(PosixFileSystemTest, WorkingDirectoryComesInComponents) {
+// Runs `body` with the process in `where`, then goes back.
+template <typename Body>
+void inDirectory(const fs::path& where, Body body) {
   const fs::path before = fs::current_path();
-  fs::create_directory(dir / "sub dir");
-  fs::current_path(dir / "sub dir");
-  const auto components = files.workingDirectory();
-  fs::current_path("/");
-  const auto root = files.workingDirectory();
+  fs::current_path(where);
+  body();
   fs::current_path(before);
+}
 
+TEST_F(PosixFileSystemTest, WorkingDirectoryIsTakenOnceInComponents) {
+  fs::create_directory(dir / "sub dir");
+  std::optional<std::vector<std::string>> components, later, root;
+  inDirectory(dir / "sub dir", [&] {
+    PosixFileSystem held;
+    fs::current_path("/");
+    components = held.workingDirectory();
+    later = held.workingDirectory();
+    root = PosixFileSystem().workingDirectory();
+  });
   std::vector<std::string> expected;
   for (const auto& part : fs::canonical(dir / "sub dir")) {
     if (part != "/") expected.push_back(part.string());
   }
   EXPECT_EQ(components, expected);
-  EXPECT_EQ(components.back(), "sub dir");
-  EXPECT_TRUE(root.empty());
+  EXPECT_EQ(later, expected) << "a change of directory after the start does not count";
+  EXPECT_EQ(root, std::vector<std::string>{});
+}
+
+// The working directory removed (or renamed) during the run: nothing is
+// found or created in its place, nor in the directory that now has its name.
+TEST_F(PosixFileSystemTest, AWorkingDirectoryRemovedDuringTheRunIsNeverAnother) {
+  fs::create_directory(dir / "run");
+  const std::string run = path("run");
+  inDirectory(run, [&] {
+    PosixFileSystem held;
+    fs::remove(run);
+    fs::create_directory(run);  // another directory by the same name
+    std::ofstream(run + "/KESTRANE.CFG") << "x";
+    FileHandle h = -1;
+    EXPECT_EQ(held.entryKind(run + "/KESTRANE.CFG"), EntryKind::missing);
+    EXPECT_EQ(held.open(run + "/KESTRANE.CFG", Access::readOnly, h), FileFault::noPath);
+    EXPECT_EQ(held.open("KESTRANE.CFG", Access::readOnly, h), FileFault::noPath);
+    EXPECT_EQ(held.create(run + "/KESTRANE.TXT"), FileFault::noPath);
+    EXPECT_EQ(held.create("BRD/MWORK/USERS.SUP"), FileFault::noPath);
+    std::vector<std::string> names{"stale"};
+    EXPECT_EQ(held.listDirectory(run, names), FileFault::none);
+    EXPECT_TRUE(names.empty());
+    EXPECT_FALSE(fs::exists(run + "/KESTRANE.TXT"));
+    EXPECT_FALSE(fs::exists("/KESTRANE.TXT"));
+  });
+  // Started in a removed directory: it is not known at all.
+  fs::create_directory(dir / "gone");
+  inDirectory(dir / "gone", [&] {
+    fs::remove(dir / "gone");
+    EXPECT_EQ(PosixFileSystem().workingDirectory(), std::nullopt);
+  });
+}
+
+TEST_F(PosixFileSystemTest, ARenamedWorkingDirectoryIsStillTheOneHeld) {
+  fs::create_directory(dir / "run");
+  writeFile("run/KESTRANE.CFG", "held");
+  inDirectory(dir / "run", [&] {
+    PosixFileSystem held;
+    fs::rename(dir / "run", dir / "moved");
+    FileHandle h = -1;
+    ASSERT_EQ(held.open(path("run/KESTRANE.CFG"), Access::readOnly, h), FileFault::none);
+    std::uint8_t buffer[8];
+    std::size_t got = 0;
+    EXPECT_EQ(held.readAt(h, 0, buffer, got), FileFault::none);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "held");
+    held.close(h);
+  });
+}
+
+TEST_F(PosixFileSystemTest, OpenOutputCreatesInOneStepAndFollowsOnlyALinkThatWasThere) {
+  FileHandle h = -1;
+  bool regular = false;
+  ASSERT_EQ(files.openOutput(path("NEW.TXT"), true, h, regular), FileFault::none);
+  EXPECT_TRUE(regular);
+  files.close(h);
+  EXPECT_TRUE(fs::is_regular_file(dir / "NEW.TXT"));
+
+  // A link that appeared where a new file was to be made is not followed.
+  writeFile("target", "keep");
+  fs::create_symlink(dir / "target", dir / "RACE.TXT");
+  EXPECT_NE(files.openOutput(path("RACE.TXT"), true, h, regular), FileFault::none);
+  EXPECT_EQ(readFile("target"), "keep");
+
+  // A link that was there is followed: to /dev/null, a device.
+  fs::create_symlink("/dev/null", dir / "NULL.TXT");
+  ASSERT_EQ(files.openOutput(path("NULL.TXT"), false, h, regular), FileFault::none);
+  EXPECT_FALSE(regular);
+  files.close(h);
+
+  // A FIFO without a reader is a device that is not ready.
+  ASSERT_EQ(::mkfifo(path("FIFO.TXT").c_str(), 0600), 0);
+  EXPECT_EQ(files.openOutput(path("FIFO.TXT"), false, h, regular), FileFault::notReady);
+
+  // The same file under two names.
+  writeFile("A", "a");
+  fs::create_hard_link(dir / "A", dir / "B");
+  FileHandle a = -1, b = -1, c = -1;
+  ASSERT_EQ(files.open(path("A"), Access::readOnly, a), FileFault::none);
+  ASSERT_EQ(files.openOutput(path("B"), false, b, regular), FileFault::none);
+  ASSERT_EQ(files.open(path("NEW.TXT"), Access::readOnly, c), FileFault::none);
+  EXPECT_TRUE(files.sameFile(a, b));
+  EXPECT_FALSE(files.sameFile(a, c));
+  for (FileHandle x : {a, b, c}) files.close(x);
 }
 
 TEST_F(PosixFileSystemTest, TellsWhatStandsAtAPath) {

@@ -9,11 +9,14 @@ namespace kestrane::host {
 
 SignalEvents::SignalEvents() {
   if (pipe2(pipe_, O_NONBLOCK | O_CLOEXEC) != 0) pipe_[0] = pipe_[1] = -1;
+  if (pipe2(stopPipe_, O_NONBLOCK | O_CLOEXEC) != 0) stopPipe_[0] = stopPipe_[1] = -1;
 }
 
 SignalEvents::~SignalEvents() {
   if (pipe_[0] >= 0) ::close(pipe_[0]);
   if (pipe_[1] >= 0) ::close(pipe_[1]);
+  if (stopPipe_[0] >= 0) ::close(stopPipe_[0]);
+  if (stopPipe_[1] >= 0) ::close(stopPipe_[1]);
 }
 
 bool SignalEvents::takeResize() {
@@ -42,6 +45,12 @@ void SignalEvents::wake() noexcept {
 
 void SignalEvents::noteTermination() noexcept {
   terminated_ = 1;
+  if (stopPipe_[1] >= 0) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(stopPipe_[1], &byte, 1);
+    errno = saved;
+  }
   wake();
 }
 

@@ -17,6 +17,10 @@ class SignalEvents {
 
   // The pipe's reading end, to watch with poll(2); -1 if the pipe could not be made.
   int wakeFd() const { return pipe_[0]; }
+  // Readable from the first termination request on, and never emptied: a
+  // wait that watches it cannot miss a termination that came just before
+  // it began. -1 if the pipe could not be made.
+  int stopFd() const { return stopPipe_[0]; }
 
   bool terminationRequested() const { return terminated_ != 0; }
   bool resizePending() const { return resized_ != 0; }
@@ -39,6 +43,7 @@ class SignalEvents {
   void wake() noexcept;
 
   int pipe_[2] = {-1, -1};
+  int stopPipe_[2] = {-1, -1};
   volatile std::sig_atomic_t terminated_ = 0;
   volatile std::sig_atomic_t resized_ = 0;
   std::function<void()> resizeHandler_;

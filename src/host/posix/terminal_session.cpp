@@ -4,7 +4,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cstdlib>
 
 namespace kestrane::host {
@@ -19,6 +21,17 @@ volatile std::sig_atomic_t rawActive = 0;
 bool sessionOpen = false;
 
 constexpr int terminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Kept ignored when the program was started with them ignored (nohup).
+constexpr int ignorableSignals[] = {SIGHUP, SIGINT, SIGQUIT};
+// Every other signal whose default action ends the process.
+constexpr int fatalSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP,
+#ifdef SIGSTKFLT
+                                SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+                                SIGPWR,
+#endif
+                                SIGIO};
 constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int ignoredSignals[] = {SIGPIPE, SIGXFSZ};
 constexpr int otherSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
@@ -72,6 +85,25 @@ void onCrash(int signal, siginfo_t* info, void*) {
   if (info == nullptr || info->si_code <= 0) raise(signal);
 }
 
+// A signal that ends the program by its earlier action: the terminal is put
+// back first, then the signal strikes again with that action.
+void onFatal(int signal) {
+  restoreModes();
+  sigaction(signal, &previousActions[signal], nullptr);
+  raise(signal);
+}
+
+bool inheritedIgnored(int signal) {
+  struct sigaction current{};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+template <typename Each>
+void forEachFatalSignal(Each each) {
+  for (int s : fatalSignals) each(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) each(s);
+}
+
 void install(int signal, void (*handler)(int), int flags) {
   struct sigaction action{};
   action.sa_handler = handler;
@@ -105,7 +137,25 @@ TerminalSession::TerminalSession(SignalEvents& events, int inputFd) {
 
   // No SA_RESTART: a blocked call returns with EINTR and the caller looks at
   // the flags.
-  for (int s : terminationSignals) install(s, onTermination, 0);
+  for (int s : terminationSignals) {
+    if (std::find(std::begin(ignorableSignals), std::end(ignorableSignals), s) != std::end(ignorableSignals) &&
+        inheritedIgnored(s)) {
+      sigaction(s, nullptr, &previousActions[s]);
+      continue;
+    }
+    install(s, onTermination, 0);
+  }
+  forEachFatalSignal([](int s) {
+    if (inheritedIgnored(s)) {
+      sigaction(s, nullptr, &previousActions[s]);
+      return;
+    }
+    struct sigaction action{};
+    action.sa_handler = onFatal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigaction(s, &action, &previousActions[s]);
+  });
   install(SIGWINCH, onResize, 0);
   install(SIGTSTP, onStop, 0);
   install(SIGCONT, onContinue, 0);
@@ -131,6 +181,7 @@ void TerminalSession::restore() {
   for (int s : crashSignals) putBack(s);
   for (int s : ignoredSignals) putBack(s);
   for (int s : otherSignals) putBack(s);
+  forEachFatalSignal(putBack);
   activeEvents = nullptr;
 }
 

@@ -7,13 +7,20 @@
 // return as soon as one byte is there. Output processing is left as it was.
 //
 // Signals:
-//   SIGTERM, SIGHUP, SIGINT, SIGQUIT   the run ends at its next key poll, as
-//                                      at its normal end
+//   SIGTERM, SIGHUP, SIGINT, SIGQUIT   the run ends where it waits (a key poll,
+//                                      a pipe, the spooler), as at its normal
+//                                      end; SIGHUP, SIGINT and SIGQUIT stay
+//                                      ignored if they were ignored at the
+//                                      start (nohup)
 //   SIGWINCH                           the screen is drawn anew
 //   SIGTSTP                            terminal restored, process stopped;
 //   SIGCONT                            raw input again and the screen drawn anew
 //   SIGSEGV, SIGBUS, SIGFPE, SIGILL,   terminal restored, then the signal's
 //   SIGABRT                            earlier action (normally: die)
+//   SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, terminal restored, then the signal's
+//   SIGVTALRM, SIGPROF, SIGSYS,        earlier action (normally: die); one
+//   SIGTRAP, SIGIO, SIGPWR, SIGSTKFLT, ignored at the start stays ignored
+//   the real-time signals
 //   SIGPIPE, SIGXFSZ                   ignored: a dead spooler is a failed
 //                                      write, a file-size limit a full disk
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host/display.h"
+#include "host/posix/interruptible_wait.h"
 #include "host/posix/output_port.h"
 #include "host/posix/signal_events.h"
 
@@ -34,7 +35,9 @@ class TerminalLink : public OutputPort {
 class FdTerminalLink final : public TerminalLink {
  public:
   FdTerminalLink(int fd, SignalEvents& events) : fd_(fd), events_(events) {}
-  void send(std::string_view bytes) override { writeAll(fd_, bytes); }
+  // A terminal that takes no more output (a stalled connection) holds the
+  // program only until a termination request.
+  void send(std::string_view bytes) override { writeAllUnlessStopped(fd_, bytes, &events_); }
   // The window size, or 25x80 when the descriptor cannot tell.
   TerminalSize size() override;
   bool takeResize() override { return events_.takeResize(); }

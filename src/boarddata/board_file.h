@@ -30,6 +30,15 @@ class BoardFile {
   // when the read fails.
   std::span<const std::uint8_t> readRecord(std::int32_t n);
 
+  // From now on a record is taken from one larger read of the file that
+  // starts at the first record not yet read (a window of some 64 KB), for a
+  // listing where nothing waits between the records: each record is then as
+  // current as the read of its window, moments before its turn. Only an
+  // ordinary file reads ahead. A read of a window that fails is not
+  // reported: the record is read alone, which meets the failure at its own
+  // step.
+  void readAhead();
+
   void close() noexcept;
   bool isOpen() const { return handle_ >= 0; }
   host::FileHandle handle() const { return handle_; }
@@ -42,6 +51,14 @@ class BoardFile {
   std::int32_t recordLength_;
   host::FileHandle handle_ = -1;
   std::vector<std::uint8_t> buffer_;
+  // Read ahead: the bytes of the file from windowStart_ on.
+  std::vector<std::uint8_t> window_;
+  std::uint64_t windowStart_ = 0;
+  std::size_t windowHeld_ = 0;
+
+  // Fills the record buffer from the window, reading the next window when
+  // the record is not in it; false when that read fails.
+  bool readThroughWindow(std::uint64_t position);
 };
 
 }  // namespace kestrane

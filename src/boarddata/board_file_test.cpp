@@ -222,5 +222,62 @@ TEST_F(BoardFileTest, AFailedReadIsALockConflictOrAnAccessError) {
   }
 }
 
+// Records read ahead are the records read one at a time: across windows, in
+// a partial last record, past the end; and a spot that cannot be read fails
+// at the record that holds it, with the records before it intact.
+TEST_F(BoardFileTest, ReadingAheadGivesTheRecordsReadOneAtATime) {
+  // 600 records of 256 bytes and a partial one: three windows of 64 KB.
+  std::string contents;
+  for (int n = 0; n < 600; ++n) contents += std::string(256, static_cast<char>('A' + n % 26));
+  contents += "TAIL";
+  const std::string path = "/board/MWORK/USERS.DAT";
+  files.addFile(path, contents);
+
+  BoardFile alone(files, path, 256);
+  BoardFile ahead(files, path, 256);
+  ahead.readAhead();
+  const int readsBefore = files.calls(Op::read, path);
+  int readsAhead = 0;
+  for (std::int32_t n = 1; n <= 603; ++n) {
+    const std::string single = bytes(alone.readRecord(n));
+    const int before = files.calls(Op::read, path);
+    ASSERT_EQ(bytes(ahead.readRecord(n)), single) << "record " << n;
+    readsAhead += files.calls(Op::read, path) - before;
+  }
+  EXPECT_EQ(bytes(alone.readRecord(601)), "TAIL" + std::string(252, '\0'));
+  // Three windows, then one read for each record at or past the end.
+  EXPECT_EQ(readsAhead, 3 + 3);
+  EXPECT_EQ(files.calls(Op::read, path) - readsBefore, 603 + 1 + readsAhead);
+}
+
+TEST_F(BoardFileTest, ASpotThatCannotBeReadFailsAtItsOwnRecordWhenReadingAhead) {
+  struct Case {
+    FileFault fault;
+    int code;
+  };
+  for (const Case& c : {Case{FileFault::denied, 75}, Case{FileFault::locked, 70}, Case{FileFault::media, 75}}) {
+    SCOPED_TRACE(c.code);
+    const std::string path = "/board/MWORK/USERS.DAT";
+    files.clearFaults();
+    files.addFile(path, std::string(256 * 10, 'u'));
+    files.failReadsReaching(path, 256 * 6 + 17, c.fault);
+    BoardFile file(files, path, 256);
+    file.readAhead();
+    for (std::int32_t n = 1; n <= 6; ++n) EXPECT_EQ(bytes(file.readRecord(n)), std::string(256, 'u')) << n;
+    EXPECT_EQ(errorCodeOf([&] { file.readRecord(7); }), c.code);
+  }
+}
+
+TEST_F(BoardFileTest, ADeviceIsNotReadAhead) {
+  const std::string path = "/board/MWORK/USERS.DAT";
+  files.addFile(path, std::string(256 * 4, 'u'));
+  files.markDevice(path);
+  BoardFile file(files, path, 256);
+  file.readAhead();
+  const int before = files.calls(Op::read, path);
+  for (std::int32_t n = 1; n <= 4; ++n) file.readRecord(n);
+  EXPECT_EQ(files.calls(Op::read, path) - before, 4);
+}
+
 }  // namespace
 }  // namespace kestrane

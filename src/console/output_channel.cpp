@@ -110,6 +110,7 @@ void OutputChannel::openChannel(Destination destination, std::span<const host::F
   // them away, which happens at the latest when the channel is closed. A
   // device or a FIFO has nothing to cut: it just takes the listing.
   file_ = handle;
+  ordinaryFile_ = regular;
   cutPending_ = regular;
   held_ = 0;
   open_ = true;

@@ -43,6 +43,9 @@ class OutputChannel final : public LineSink, private LaidOutSink {
   void closeChannel();
 
   bool isOpen() const { return open_; }
+  // The sheets go into an ordinary KESTRANE.TXT, where nothing waits for the
+  // operator or for another program between them.
+  bool toOrdinaryFile() const { return open_ && destination_ == Destination::textFile && ordinaryFile_; }
   Destination destination() const { return destination_; }
 
  private:
@@ -78,6 +81,7 @@ class OutputChannel final : public LineSink, private LaidOutSink {
   bool open_ = false;
   // Text file.
   host::FileHandle file_ = -1;
+  bool ordinaryFile_ = false;
   bool cutPending_ = false;
   // The block (held_ bytes, at most blockSize) at the start of the buffer;
   // behind it the room for a run laid out in place.

@@ -165,8 +165,9 @@ TEST_F(ProgramTest, ReadFailuresCarryTheLabelOfTheirRead) {
     display = fresh;
     files.clearFaults();
     files.addFile(home + "/KESTRANE.TXT", "old");
-    // The second record's read fails: the first sheet is in the file.
-    files.failOn(mwork + c.file, Op::read, c.fault, files.calls(Op::read, mwork + c.file) + 1);
+    // The second record cannot be read: the first sheet is in the file.
+    const std::uint64_t secondRecord = c.file == "USERS.DAT" ? 256 : 12;  // USERS.SUP: 10 + 2 bytes a record
+    files.failReadsReaching(mwork + c.file, secondRecord, c.fault);
     const std::string screen = run({"f"});
     EXPECT_TRUE(screen.ends_with("\a\n\a" + c.message + "\n")) << screen;
     const std::string listing = files.contents(home + "/KESTRANE.TXT").value();
@@ -178,6 +179,28 @@ TEST_F(ProgramTest, EscAtThePromptOpensNoUserFile) {
   run({"\x1b"});
   EXPECT_EQ(files.opens(mwork + "USERS.DAT"), 0);
   EXPECT_FALSE(files.hasFile(home + "/KESTRANE.TXT"));
+}
+
+// Only into an ordinary KESTRANE.TXT are the board files read ahead: on the
+// screen and the printer (and into a device) each record is read at its turn,
+// however long the operator or the printer took over the one before.
+TEST_F(ProgramTest, TheBoardFilesAreReadAheadOnlyIntoAnOrdinaryTextFile) {
+  struct Case {
+    std::string key;
+    bool device;
+    int reads;  // of each board file, for the two users
+  };
+  for (const Case& c : {Case{"s", false, 2}, Case{"p", false, 2}, Case{"f", true, 2}, Case{"f", false, 1}}) {
+    SCOPED_TRACE(c.key + (c.device ? " device" : ""));
+    files.addFile(home + "/KESTRANE.TXT", "");
+    if (c.device) files.markDevice(home + "/KESTRANE.TXT");
+    const int users = files.calls(Op::read, mwork + "USERS.DAT");
+    const int supplements = files.calls(Op::read, mwork + "USERS.SUP");
+    run({c.key, " ", " ", " ", " "});
+    EXPECT_EQ(files.calls(Op::read, mwork + "USERS.DAT") - users, c.reads);
+    EXPECT_EQ(files.calls(Op::read, mwork + "USERS.SUP") - supplements, c.reads);
+    files.remove(home + "/KESTRANE.TXT");
+  }
 }
 
 TEST_F(ProgramTest, NormalEndClosesTheOutputChannelThenUsersSupThenUsersDat) {

@@ -32,6 +32,13 @@ void openFiles(RunState& run, float& userCount) {
   enterStep(1050);
   const host::FileHandle boardFiles[] = {run.usersFile->handle(), run.supplementFile->handle()};
   run.output.openChannel(*run.destination, boardFiles);
+  // Into an ordinary KESTRANE.TXT the records follow each other without a
+  // wait, so the board files may be read ahead; the screen, the printer and
+  // a FIFO or device read each record at its turn.
+  if (run.output.toOrdinaryFile()) {
+    run.usersFile->readAhead();
+    run.supplementFile->readAhead();
+  }
 }
 
 void listRecords(RunState& run, float userCount) {

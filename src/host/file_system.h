@@ -76,6 +76,10 @@ class FileSystem {
   // The two handles are open on the same file (a hard link, a symbolic link).
   virtual bool sameFile(FileHandle a, FileHandle b) = 0;
 
+  // The handle is open on an ordinary file (not a FIFO or a device), whose
+  // bytes can be read at any position.
+  virtual bool isOrdinaryFile(FileHandle handle) = 0;
+
   virtual FileFault size(FileHandle handle, std::uint64_t& bytes) = 0;
 
   // Reads up to buffer.size() bytes at a position; fewer only at the end of the file.

@@ -159,8 +159,13 @@ void FakeFileSystem::setCapacity(const std::string& path, std::size_t bytes) { c
 
 void FakeFileSystem::reportSize(const std::string& path, std::uint64_t bytes) { reportedSizes_[normal(path)] = bytes; }
 
+void FakeFileSystem::failReadsReaching(const std::string& path, std::uint64_t position, FileFault fault) {
+  badSpots_[normal(path)] = {position, fault};
+}
+
 void FakeFileSystem::clearFaults() {
   rules_.clear();
+  badSpots_.clear();
   capacities_.clear();
   reportedSizes_.clear();
 }
@@ -259,6 +264,11 @@ bool FakeFileSystem::sameFile(host::FileHandle a, host::FileHandle b) {
   return first != nullptr && second != nullptr && first->node == second->node;
 }
 
+bool FakeFileSystem::isOrdinaryFile(host::FileHandle handle) {
+  OpenFile* file = handleFile(handle);
+  return file != nullptr && !file->node->device;
+}
+
 FileFault FakeFileSystem::size(host::FileHandle handle, std::uint64_t& bytes) {
   OpenFile* file = handleFile(handle);
   if (file == nullptr) return FileFault::other;
@@ -275,6 +285,10 @@ FileFault FakeFileSystem::readAt(host::FileHandle handle, std::uint64_t position
   if (file == nullptr) return FileFault::other;
   if (FileFault fault = injected(Op::read, file->path); fault != FileFault::none) return fault;
   if (file->access == Access::writeOnly) return FileFault::denied;
+  if (auto spot = badSpots_.find(file->path);
+      spot != badSpots_.end() && position <= spot->second.first && spot->second.first - position < buffer.size()) {
+    return spot->second.second;
+  }
   const std::string& bytes = file->node->bytes;
   if (position >= bytes.size()) return FileFault::none;
   got = std::min<std::size_t>(buffer.size(), bytes.size() - static_cast<std::size_t>(position));

@@ -66,6 +66,9 @@ class FakeFileSystem : public host::FileSystem {
   void failOn(const std::string& path, Op op, host::FileFault fault, int after = 0);
   void failOpen(const std::string& path, host::FileFault fault);  // all three access modes
   void setCapacity(const std::string& path, std::size_t bytes);
+  // A bad spot at byte `position` of the file: every read that would reach it
+  // answers `fault` and reads nothing, whatever reads came before.
+  void failReadsReaching(const std::string& path, std::uint64_t position, host::FileFault fault);
   void reportSize(const std::string& path, std::uint64_t bytes);
   void clearFaults();
 
@@ -83,6 +86,7 @@ class FakeFileSystem : public host::FileSystem {
   host::FileFault create(const std::string& path) override;
   host::FileFault openOutput(const std::string& path, bool create, host::FileHandle& handle, bool& regular) override;
   bool sameFile(host::FileHandle a, host::FileHandle b) override;
+  bool isOrdinaryFile(host::FileHandle handle) override;
   host::FileFault size(host::FileHandle handle, std::uint64_t& bytes) override;
   host::FileFault readAt(host::FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
                          std::size_t& got) override;
@@ -127,6 +131,7 @@ class FakeFileSystem : public host::FileSystem {
   host::FileHandle nextHandle_ = 3;
   std::map<std::pair<std::string, Op>, Rule> rules_;
   std::map<std::string, std::size_t> capacities_;
+  std::map<std::string, std::pair<std::uint64_t, host::FileFault>> badSpots_;
   std::map<std::string, std::uint64_t> reportedSizes_;
   std::map<std::pair<std::string, Op>, int> calls_;
 };

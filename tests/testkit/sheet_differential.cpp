@@ -46,6 +46,7 @@ class TracingFileSystem : public host::FileSystem {
     return fault;
   }
   bool sameFile(host::FileHandle a, host::FileHandle b) override { return files_.sameFile(a, b); }
+  bool isOrdinaryFile(host::FileHandle handle) override { return files_.isOrdinaryFile(handle); }
   host::FileFault size(host::FileHandle handle, std::uint64_t& bytes) override { return files_.size(handle, bytes); }
   host::FileFault readAt(host::FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
                          std::size_t& got) override {

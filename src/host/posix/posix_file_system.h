@@ -34,6 +34,7 @@ class PosixFileSystem final : public FileSystem {
   FileFault create(const std::string& path) override;
   FileFault openOutput(const std::string& path, bool create, FileHandle& handle, bool& regular) override;
   bool sameFile(FileHandle a, FileHandle b) override;
+  bool isOrdinaryFile(FileHandle handle) override { return handle >= 0 && streams_.count(handle) == 0; }
   FileFault size(FileHandle handle, std::uint64_t& bytes) override;
   FileFault readAt(FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
                    std::size_t& got) override;

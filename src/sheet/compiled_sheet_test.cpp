@@ -97,9 +97,9 @@ std::vector<UserRecord> variedRecords() {
   wide.numCallsToday = 99999;
   wide.filesUlTotal = -2147483648.0f;
   wide.kUlTotal = 2147483648.0f;
-  wide.filesDlTotal = -999999999;
+  wide.filesDlTotal = -1.0e9f;  // -999999999 held in single precision
   wide.kDlTotal = 4294967040.0f;  // the largest held value below 2^32
-  wide.messagesPosted = -1000000000;
+  wide.messagesPosted = -1.0e9f;
   wide.filesDlToday = -100000;
   wide.lastFileArea = 100000;
   wide.lastMesgArea = -9999;

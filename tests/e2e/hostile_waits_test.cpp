@@ -63,7 +63,7 @@ bool endsAfterTermination(RunningProgram& program) {
 // Starts the program, waits until it is blocked, sends SIGTERM and waits for
 // its end. The output is read only after the signal, so a program blocked
 // on its standard output stays blocked until then.
-Blocked terminateWhenBlocked(RunOptions options) {
+Blocked terminateWhenBlocked(const RunOptions& options) {
   RunningProgram program(options);
   Blocked blocked;
   blocked.wasBlocked = waitUntilBlocked(program.pid());

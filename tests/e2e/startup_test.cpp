@@ -3,23 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "e2e/harness.h"
+#include "e2e/prompt_screen.h"
 
 namespace kestrane::e2e {
 namespace {
-
-const std::vector<std::string> bannerRows = {
-    "             KESTRANE v1.2",
-    "",
-    " This program creates a formatted listing of the Quorvo 5.x  USERS.DAT  file.",
-    "",
-    " NOTE: KESTRANE.CFG MUST be in the current directory. This configuration file",
-    "       consists of one line which denotes the Quorvo main directory. Example:",
-    "",
-    "                C:\\QUORVO",
-    "",
-    " Press [Esc] at any time during processing to abort the printout.",
-};
-const std::string promptRow = " Output to [S]creen, [P]rinter, [F]ile or [Esc]?";
 
 class StartupTest : public ::testing::Test {
  protected:

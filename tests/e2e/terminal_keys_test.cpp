@@ -7,28 +7,12 @@
 #include <thread>
 
 #include "e2e/harness.h"
+#include "e2e/prompt_screen.h"
 
 namespace kestrane::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::vector<std::string> promptScreen = {
-    "             KESTRANE v1.2",
-    "",
-    " This program creates a formatted listing of the Quorvo 5.x  USERS.DAT  file.",
-    "",
-    " NOTE: KESTRANE.CFG MUST be in the current directory. This configuration file",
-    "       consists of one line which denotes the Quorvo main directory. Example:",
-    "",
-    "                C:\\QUORVO",
-    "",
-    " Press [Esc] at any time during processing to abort the printout.",
-    "",
-    "",
-    " Output to [S]creen, [P]rinter, [F]ile or [Esc]?",
-    "", "", "", "", "", "", "", "", "", "", "", "",
-};
 
 class TerminalKeysTest : public ::testing::Test {
  protected:
@@ -42,7 +26,7 @@ class TerminalKeysTest : public ::testing::Test {
   bool waitForPromptWithCursorAt(TerminalSession& term, int column) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
-      if (term.screen() == promptScreen && term.cursor() == std::make_pair(13, column)) return true;
+      if (term.screen() == promptScreen() && term.cursor() == std::make_pair(13, column)) return true;
       std::this_thread::sleep_for(20ms);
     }
     return false;

@@ -210,20 +210,8 @@ FileFault PosixFileSystem::open(const std::string& path, Access access, FileHand
     fd = ::openat(at.directory, at.path.c_str(), flags | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return pathFault(path, errno);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return faultFromErrno(error);
-  }
-  if (S_ISDIR(info.st_mode)) {  // a directory is no file, even to read
-    ::close(fd);
-    return FileFault::isDirectory;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  noteKind(fd, info);
-  handle = fd;
-  return FileFault::none;
+  bool regular = false;
+  return adoptOpened(fd, handle, regular);
 }
 
 FileFault PosixFileSystem::create(const std::string& path) {
@@ -262,29 +250,31 @@ FileFault PosixFileSystem::openOutput(const std::string& path, bool create, File
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return pathFault(path, errno);
   }
+  return adoptOpened(fd, handle, regular);
+}
+
+FileFault PosixFileSystem::adoptOpened(int fd, FileHandle& handle, bool& regular) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     const int error = errno;
     ::close(fd);
     return faultFromErrno(error);
   }
-  if (S_ISDIR(info.st_mode)) {
+  if (S_ISDIR(info.st_mode)) {  // a directory is no file, even to read
     ::close(fd);
     return FileFault::isDirectory;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   regular = S_ISREG(info.st_mode);
-  noteKind(fd, info);
-  handle = fd;
-  return FileFault::none;
-}
-
-void PosixFileSystem::noteKind(int fd, const struct ::stat& info) {
-  if (S_ISREG(info.st_mode)) {
+  // A FIFO, socket or device is read and written in order, through waits
+  // that a termination request ends.
+  if (regular) {
     streams_.erase(fd);
   } else {
     streams_.insert(fd);
   }
+  handle = fd;
+  return FileFault::none;
 }
 
 bool PosixFileSystem::sameFile(FileHandle a, FileHandle b) {

@@ -1,8 +1,6 @@
 #pragma once
 // The file system of a POSIX host. A FileHandle is the file descriptor.
 
-#include <sys/stat.h>
-
 #include <set>
 
 #include "host/file_system.h"
@@ -52,7 +50,10 @@ class PosixFileSystem final : public FileSystem {
   FileFault missingFault(const std::string& path) const;
   FileFault pathFault(const std::string& path, int error) const;
 
-  void noteKind(int fd, const struct ::stat& info);
+  // Finishes an open made without waiting: a directory is refused and closed;
+  // otherwise the descriptor waits again from now on, its kind is noted, and
+  // it becomes the handle.
+  FileFault adoptOpened(int fd, FileHandle& handle, bool& regular);
 
   const SignalEvents* stop_;
   std::set<int> streams_;  // open handles that are FIFOs, sockets or devices

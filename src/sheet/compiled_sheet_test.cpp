@@ -11,6 +11,7 @@
 #include "sheet/record_sheet.h"
 #include "sheet/sheet_values.h"
 #include "testkit/fakes.h"
+#include "testkit/sample_record.h"
 #include "testkit/sheet_differential.h"
 
 namespace kestrane {
@@ -21,38 +22,14 @@ using testkit::FakeFileSystem;
 using testkit::SheetCase;
 using host::FileFault;
 
+// Alice under another name and with other numbers.
 UserRecord ordinaryRecord() {
-  UserRecord r;
+  UserRecord r = testkit::aliceRecord();
   r.name = "MARIA IVERSON";
   r.pword = "SECRET";
   r.city = "TRONDHEIM, NORWAY";
-  r.phone = "555-0100";
-  r.dob = "05-04-52";
-  r.firstCall = "01-02-95";
-  r.lastCall = "12-24-95 23:59";
-  r.lastFileCheck = "12-20-95";
   r.security = 100;
   r.numCallsTotal = 1234;
-  r.timeLeftToday = 60;
-  r.lastMesgArea = 3;
-  r.lastFileArea = 7;
-  r.protocol = 90;
-  r.expertMode = 1;
-  r.numCallsToday = 2;
-  r.logonScreen = 1;
-  r.bulletins = 1;
-  r.newsletter = 1;
-  r.filesUlTotal = 12;
-  r.filesDlTotal = 34;
-  r.kUlTotal = 567;
-  r.kDlTotal = 8901;
-  r.messagesPosted = 77;
-  r.editor = 2;
-  r.subscriberTill = "12-31-99";
-  r.alias = "WONDER";
-  r.filesDlToday = 5;
-  r.bytesDlToday = 2048;
-  r.archiver = 2;
   return r;
 }
 

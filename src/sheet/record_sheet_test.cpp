@@ -9,6 +9,7 @@
 #include "base/failure.h"
 #include "base/program_title.h"
 #include "testkit/failure_capture.h"
+#include "testkit/sample_record.h"
 #include "testkit/fakes.h"
 
 namespace kestrane {
@@ -28,48 +29,6 @@ using testkit::RecordingSink;
 
 const std::string topBorder = "    \xDA" RULE39 "\xC2" RULE29 "\xBF";
 const std::string bottomBorder = "    \xC0" RULE39 "\xC1" RULE29 "\xD9";
-
-UserRecord aliceRecord() {
-  UserRecord r;
-  r.name = "ALICE";
-  r.pword = "secret";
-  r.city = "OXFORD";
-  r.phone = "555-0100";
-  r.dob = "05-04-52";
-  r.firstCall = "01-02-95";
-  r.lastCall = "12-24-95 23:59";
-  r.lastFileCheck = "12-20-95";
-  r.security = 10;
-  r.numCallsTotal = 42;
-  r.timeLeftToday = 60;
-  r.lastMesgArea = 3;
-  r.lastFileArea = 7;
-  r.protocol = 90;
-  r.expertMode = 1;
-  r.lockedOut = 0;
-  r.deleted = 0;
-  r.numCallsToday = 2;
-  r.logonScreen = 1;
-  r.goodbyeScreen = 0;
-  r.bulletins = 1;
-  r.newFiles = 0;
-  r.newsletter = 1;
-  r.netStatus = 0;
-  r.filesUlTotal = 12;
-  r.filesDlTotal = 34;
-  r.kUlTotal = 567;
-  r.kDlTotal = 8901;
-  r.messagesPosted = 77;
-  r.editor = 2;
-  r.chatStatus = 0;
-  r.checkMsgs = 0;
-  r.subscriberTill = "12-31-99";
-  r.alias = "WONDER";
-  r.filesDlToday = 5;
-  r.bytesDlToday = 2048;
-  r.archiver = 2;
-  return r;
-}
 
 // Alice's sheet, record 1 of 42, on 12-23-2026.
 const std::vector<std::string> aliceSheet = {
@@ -191,7 +150,7 @@ std::size_t lineOfStep(int step) { return 2 + static_cast<std::size_t>(step - 21
 
 class RecordSheetTest : public ::testing::Test {
  protected:
-  UserRecord record = aliceRecord();
+  UserRecord record = testkit::aliceRecord();
   RecordingSink sink;
   FixedClock clock;
 
@@ -294,7 +253,7 @@ TEST_F(RecordSheetTest, CodeTables) {
       {&UserRecord::checkMsgs, 2, 2270, 3, "???"},
   };
   for (const auto& c : cases) {
-    record = aliceRecord();
+    record = testkit::aliceRecord();
     record.*c.field = c.value;
     sink.bytes.clear();
     print();
@@ -319,7 +278,7 @@ TEST_F(RecordSheetTest, FlagMarks) {
   };
   for (const auto& row : flagRows) {
     for (const Mark& mark : {Mark{0, " "}, Mark{1, "X"}, Mark{2, " "}, Mark{32766, " "}}) {
-      record = aliceRecord();
+      record = testkit::aliceRecord();
       record.*row.field = mark.value;
       sink.bytes.clear();
       print();
@@ -428,7 +387,7 @@ TEST_F(RecordSheetTest, FailuresReportTheirStepWithTheLineWrittenSoFar) {
   cases.push_back({"bytes 2^31", [](UserRecord& r) { r.bytesDlToday = 2147483648.0f; }, 2350, 6, upToKilobytes});
 
   for (const auto& c : cases) {
-    record = aliceRecord();
+    record = testkit::aliceRecord();
     c.change(record);
     sink.bytes.clear();
     Failure failure = failureOfPrint();

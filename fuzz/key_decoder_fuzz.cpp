@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/posix/key_decoder.h"
+#include "console/key_decoder.h"
 
 namespace {
 

@@ -7,17 +7,17 @@
 
 #include "flow/program.h"
 #include "host/host.h"
-#include "host/posix/lp_printer.h"
-#include "host/posix/posix_file_system.h"
-#include "host/posix/posix_system_console.h"
-#include "host/posix/redirected_keyboard.h"
-#include "host/posix/signal_events.h"
-#include "host/posix/standard_streams.h"
-#include "host/posix/system_clock.h"
-#include "host/posix/terminal_keyboard.h"
-#include "host/posix/terminal_session.h"
-#include "host/posix/transcript_display.h"
-#include "host/posix/tty_display.h"
+#include "posix/lp_printer.h"
+#include "posix/posix_file_system.h"
+#include "posix/posix_system_console.h"
+#include "posix/redirected_keyboard.h"
+#include "posix/signal_events.h"
+#include "posix/standard_streams.h"
+#include "posix/system_clock.h"
+#include "posix/terminal_keyboard.h"
+#include "posix/terminal_session.h"
+#include "posix/transcript_display.h"
+#include "posix/tty_display.h"
 
 int main() {
   using namespace kestrane::host;

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "posix/redirected_keyboard.h"
+#include "posix/terminal_keyboard.h"
+
+namespace kestrane::host {
+namespace {
+
+std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+
+class Pipe {
+ public:
+  Pipe() { EXPECT_EQ(::pipe2(fds_, O_CLOEXEC), 0); }
+  ~Pipe() {
+    closeWriter();
+    ::close(fds_[0]);
+  }
+  int reader() const { return fds_[0]; }
+  void send(const std::string& bytes) {
+    ASSERT_EQ(::write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void closeWriter() {
+    if (fds_[1] >= 0) ::close(fds_[1]);
+    fds_[1] = -1;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+TEST(RedirectedKeyboard, HandsOutEveryByteThenEnds) {
+  Pipe input;
+  SignalEvents events;
+  RedirectedKeyboard keyboard(input.reader(), events);
+  input.send(std::string("s\x1b\x00\r\xc3", 5));
+  input.closeWriter();
+  for (const std::string& expected : std::vector<std::string>{"s", "\x1b", std::string(1, '\0'), "\r", "\xc3"}) {
+    EXPECT_EQ(keyboard.pollKey(), expected);
+  }
+  EXPECT_EQ(keyboard.pollKey(), std::nullopt);
+  EXPECT_EQ(keyboard.waitKey(), std::nullopt);
+}
+
+TEST(RedirectedKeyboard, LongInputArrivesWhole) {
+  Pipe input;
+  SignalEvents events;
+  RedirectedKeyboard keyboard(input.reader(), events);
+  std::string bytes;
+  for (int i = 0; i < 10000; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
+  std::thread writer([&] {
+    input.send(bytes);
+    input.closeWriter();
+  });
+  std::string got;
+  while (auto key = keyboard.waitKey()) got += *key;
+  writer.join();
+  EXPECT_EQ(got, bytes);
+}
+
+TEST(RedirectedKeyboard, TerminationEndsTheInput) {
+  Pipe input;
+  SignalEvents events;
+  RedirectedKeyboard keyboard(input.reader(), events);
+  input.send("ab");
+  EXPECT_EQ(keyboard.pollKey(), "a");
+  events.noteTermination();
+  EXPECT_EQ(keyboard.pollKey(), std::nullopt);
+}
+
+TEST(RedirectedKeyboard, TerminationWakesAWaitingPoll) {
+  Pipe input;  // stays open and empty
+  SignalEvents events;
+  RedirectedKeyboard keyboard(input.reader(), events);
+  std::thread signaller([&] { events.noteTermination(); });
+  EXPECT_EQ(keyboard.pollKey(), std::nullopt);
+  signaller.join();
+}
+
+class TerminalKeyboardTest : public ::testing::Test {
+ protected:
+  Pipe input;
+  SignalEvents events;
+  std::int64_t now = 1'000'000'000;
+  TerminalKeyboard keyboard{input.reader(), events, [this] { return now; }};
+  static constexpr std::int64_t ms = 1'000'000;
+};
+
+TEST_F(TerminalKeyboardTest, PollNeverWaits) {
+  EXPECT_EQ(keyboard.pollKey(), "");
+  EXPECT_EQ(keyboard.pollKey(), "");
+  input.send("x\x1b[A\x1bOP");
+  EXPECT_EQ(keyboard.pollKey(), "x");
+  EXPECT_EQ(keyboard.pollKey(), scan(72));
+  EXPECT_EQ(keyboard.pollKey(), scan(59));
+  EXPECT_EQ(keyboard.pollKey(), "");
+}
+
+TEST_F(TerminalKeyboardTest, LoneEscComesAfterTheGap) {
+  input.send("\x1b");
+  EXPECT_EQ(keyboard.pollKey(), "");
+  now += 24 * ms;
+  EXPECT_EQ(keyboard.pollKey(), "");
+  now += 1 * ms;
+  EXPECT_EQ(keyboard.pollKey(), "\x1b");
+  EXPECT_EQ(keyboard.pollKey(), "");
+}
+
+TEST_F(TerminalKeyboardTest, EscFollowedWithinTheGapIsAlt) {
+  input.send("\x1b");
+  EXPECT_EQ(keyboard.pollKey(), "");
+  now += 5 * ms;
+  input.send("a");
+  EXPECT_EQ(keyboard.pollKey(), scan(30));
+}
+
+TEST_F(TerminalKeyboardTest, TwoEscsTogetherAreTwoEscKeysAfterTheGap) {
+  input.send("\x1b\x1b");
+  EXPECT_EQ(keyboard.pollKey(), "");
+  now += 25 * ms;
+  EXPECT_EQ(keyboard.pollKey(), "\x1b");
+  EXPECT_EQ(keyboard.pollKey(), "\x1b");
+  EXPECT_EQ(keyboard.pollKey(), "");
+}
+
+TEST_F(TerminalKeyboardTest, EscThenAKeyAfterTheGapAreTwoKeys) {
+  input.send("\x1b");
+  EXPECT_EQ(keyboard.pollKey(), "");
+  now += 30 * ms;
+  input.send("x");
+  EXPECT_EQ(keyboard.waitKey(), "\x1b");
+  EXPECT_EQ(keyboard.waitKey(), "x");
+}
+
+TEST_F(TerminalKeyboardTest, AltWithAnArrowSplitWithinTheGapIsNeverEsc) {
+  // iTerm2's Alt-Up, ESC ESC [ A, arriving in two reads.
+  input.send("\x1b\x1b");
+  EXPECT_EQ(keyboard.pollKey(), "");
+  now += 10 * ms;
+  input.send("[A");
+  EXPECT_EQ(keyboard.pollKey(), scan(152));
+  now += 100 * ms;
+  EXPECT_EQ(keyboard.pollKey(), "");
+}
+
+TEST_F(TerminalKeyboardTest, WaitKeyEndsTheGapOfAHeldEsc) {
+  input.send("\x1b");
+  EXPECT_EQ(keyboard.pollKey(), "");
+  now += 30 * ms;
+  EXPECT_EQ(keyboard.waitKey(), "\x1b");
+}
+
+TEST_F(TerminalKeyboardTest, WaitKeyReturnsTypedKey) {
+  std::thread typist([&] { input.send("\r"); });
+  EXPECT_EQ(keyboard.waitKey(), "\r");
+  typist.join();
+}
+
+TEST_F(TerminalKeyboardTest, ResizeWhileWaitingRunsTheHandlerAndGivesNoKey) {
+  int repaints = 0;
+  events.setResizeHandler([&] {
+    ++repaints;
+    events.takeResize();
+  });
+  std::thread terminal([&] {
+    events.noteResize();
+    input.send("k");
+  });
+  EXPECT_EQ(keyboard.waitKey(), "k");
+  terminal.join();
+  EXPECT_EQ(repaints, 1);
+}
+
+TEST_F(TerminalKeyboardTest, TerminationEndsPollAndWait) {
+  input.send("ab");
+  EXPECT_EQ(keyboard.pollKey(), "a");
+  std::thread signaller([&] { events.noteTermination(); });
+  signaller.join();
+  EXPECT_EQ(keyboard.pollKey(), std::nullopt);
+  EXPECT_EQ(keyboard.waitKey(), std::nullopt);
+}
+
+TEST_F(TerminalKeyboardTest, TerminationWakesWaitKey) {
+  std::thread signaller([&] { events.noteTermination(); });
+  EXPECT_EQ(keyboard.waitKey(), std::nullopt);
+  signaller.join();
+}
+
+TEST_F(TerminalKeyboardTest, LostTerminalEndsTheRun) {
+  input.closeWriter();
+  EXPECT_EQ(keyboard.pollKey(), std::nullopt);
+  EXPECT_EQ(keyboard.waitKey(), std::nullopt);
+}
+
+TEST_F(TerminalKeyboardTest, DiscardDropsKeysTypedSoFar) {
+  input.send("ab\x1b");
+  EXPECT_EQ(keyboard.pollKey(), "a");
+  keyboard.discardTyped();
+  now += 100 * ms;
+  EXPECT_EQ(keyboard.pollKey(), "");
+  input.send("c");
+  EXPECT_EQ(keyboard.pollKey(), "c");
+}
+
+}  // namespace
+}  // namespace kestrane::host

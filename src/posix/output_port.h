@@ -1,0 +1,35 @@
+#pragma once
+// Where a display's bytes go: a file descriptor in the program, a string in
+// tests.
+
+#include <string_view>
+
+#include "posix/signal_events.h"
+
+namespace kestrane::host {
+
+// Writes all of `bytes` to `fd`, going on after interruptions, partial writes
+// and a full non-blocking descriptor. Returns 0, or the errno that stopped it.
+int writeAll(int fd, std::string_view bytes);
+
+class OutputPort {
+ public:
+  virtual ~OutputPort() = default;
+  // Sends every byte; a failure to send is not reported (a screen never fails).
+  virtual void send(std::string_view bytes) = 0;
+};
+
+// With `stop`, a termination request ends a wait for the descriptor (a pipe
+// that nobody reads): what is not sent then is dropped.
+class FdOutputPort : public OutputPort {
+ public:
+  explicit FdOutputPort(int fd, const SignalEvents* stop = nullptr) : fd_(fd), stop_(stop) {}
+  void send(std::string_view bytes) override;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+  const SignalEvents* stop_;
+};
+
+}  // namespace kestrane::host

@@ -1,0 +1,33 @@
+#pragma once
+// Standard input when it is not a terminal: every poll takes its next byte,
+// undecoded. A poll waits for that byte when it has not arrived yet; at the
+// end of the input (or when it cannot be read) the run ends.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/keyboard.h"
+#include "posix/signal_events.h"
+
+namespace kestrane::host {
+
+class RedirectedKeyboard final : public Keyboard {
+ public:
+  RedirectedKeyboard(int fd, SignalEvents& events) : fd_(fd), events_(events) {}
+
+  std::optional<std::string> pollKey() override;
+  std::optional<std::string> waitKey() override { return pollKey(); }
+  // The bytes of the input are what the operator "typed" in advance; none
+  // of them is dropped.
+  void discardTyped() override {}
+
+ private:
+  int fd_;
+  SignalEvents& events_;
+  std::uint8_t buffer_[4096];
+  std::size_t next_ = 0;
+  std::size_t filled_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace kestrane::host

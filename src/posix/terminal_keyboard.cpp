@@ -1,0 +1,74 @@
+#include "posix/terminal_keyboard.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+namespace kestrane::host {
+
+std::int64_t monotonicNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+TerminalKeyboard::TerminalKeyboard(int fd, SignalEvents& events, std::function<std::int64_t()> now)
+    : fd_(fd), events_(events), now_(std::move(now)) {}
+
+std::optional<std::string> TerminalKeyboard::pollKey() {
+  if (ended()) return std::nullopt;
+  if (!decoder_.hasKey()) service(0);
+  if (ended()) return std::nullopt;
+  if (!decoder_.hasKey()) expireEscape();
+  if (decoder_.hasKey()) return decoder_.takeKey();
+  return std::string();
+}
+
+std::optional<std::string> TerminalKeyboard::waitKey() {
+  for (;;) {
+    if (ended()) return std::nullopt;
+    if (decoder_.hasKey()) return decoder_.takeKey();
+    expireEscape();
+    if (decoder_.hasKey()) continue;
+    int timeoutMs = -1;
+    if (decoder_.holdingEscape()) {
+      const std::int64_t left = escapeDeadline_ - now_();
+      timeoutMs = left <= 0 ? 0 : static_cast<int>((left + 999'999) / 1'000'000);
+    }
+    service(timeoutMs);
+  }
+}
+
+void TerminalKeyboard::discardTyped() {
+  tcflush(fd_, TCIFLUSH);
+  decoder_.reset();
+}
+
+void TerminalKeyboard::expireEscape() {
+  if (decoder_.holdingEscape() && now_() >= escapeDeadline_) decoder_.timeoutExpired();
+}
+
+void TerminalKeyboard::service(int timeoutMs) {
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {events_.wakeFd(), POLLIN, 0}};
+  const int ready = ::poll(fds, 2, timeoutMs);
+  if (ready < 0) {
+    if (errno != EINTR && errno != EAGAIN) inputEnded_ = true;  // nothing left to wait on
+    return;
+  }
+  if (fds[1].revents != 0) events_.serviceWakeups();
+  if (fds[0].revents == 0) return;
+  std::uint8_t buffer[4096];
+  const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+  if (got > 0) {
+    decoder_.feed(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got)));
+    if (decoder_.holdingEscape()) escapeDeadline_ = now_() + escapeGapNanoseconds;
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    inputEnded_ = true;  // the terminal is gone
+  }
+}
+
+}  // namespace kestrane::host

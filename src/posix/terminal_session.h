@@ -1,0 +1,48 @@
+#pragma once
+// The program's hold on its terminal for the length of the run: raw keyboard
+// input and the signal handlers, both undone on every way out.
+//
+// Raw input: no echo, no line editing, no signals from keys (Ctrl-C arrives
+// as byte 3, Ctrl-Z as 26), no flow control, no CR/LF translation; reads
+// return as soon as one byte is there. Output processing is left as it was.
+//
+// Signals:
+//   SIGTERM, SIGHUP, SIGINT, SIGQUIT   the run ends where it waits (a key poll,
+//                                      a pipe, the spooler), as at its normal
+//                                      end; SIGHUP, SIGINT and SIGQUIT stay
+//                                      ignored if they were ignored at the
+//                                      start (nohup)
+//   SIGWINCH                           the screen is drawn anew
+//   SIGTSTP                            terminal restored, process stopped;
+//   SIGCONT                            raw input again and the screen drawn anew
+//   SIGSEGV, SIGBUS, SIGFPE, SIGILL,   terminal restored, then the signal's
+//   SIGABRT                            earlier action (normally: die)
+//   SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, terminal restored, then the signal's
+//   SIGVTALRM, SIGPROF, SIGSYS,        earlier action (normally: die); one
+//   SIGTRAP, SIGIO, SIGPWR, SIGSTKFLT, ignored at the start stays ignored
+//   the real-time signals
+//   SIGPIPE, SIGXFSZ                   ignored: a dead spooler is a failed
+//                                      write, a file-size limit a full disk
+
+#include "posix/signal_events.h"
+
+namespace kestrane::host {
+
+class TerminalSession {
+ public:
+  // Raw mode on `inputFd` if it is a terminal; the handlers report to `events`.
+  // One session at a time.
+  explicit TerminalSession(SignalEvents& events, int inputFd = 0);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Puts the terminal modes and the signal actions back as they were. Safe
+  // to call more than once.
+  void restore();
+
+  // The input is a terminal set to raw mode.
+  bool raw() const;
+};
+
+}  // namespace kestrane::host

@@ -1,0 +1,99 @@
+#pragma once
+// The screen on a terminal. The display keeps what the terminal shows and at
+// each present sends only the cells that changed since (absolute cursor
+// positioning, each cell as the UTF-8 glyph of its code page 437 byte), then
+// puts the terminal's cursor where the screen's cursor is. No colours, no
+// attributes, no alternate screen.
+//
+// A terminal smaller than 80x25 shows the part that fits; after a resize the
+// whole screen is drawn again.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "host/display.h"
+#include "posix/interruptible_wait.h"
+#include "posix/output_port.h"
+#include "posix/signal_events.h"
+
+namespace kestrane::host {
+
+struct TerminalSize {
+  int rows;
+  int columns;
+};
+
+class TerminalLink : public OutputPort {
+ public:
+  virtual TerminalSize size() = 0;
+  // The terminal changed size since the last call.
+  virtual bool takeResize() = 0;
+};
+
+// A terminal on a file descriptor; resizes come from the signal events.
+class FdTerminalLink final : public TerminalLink {
+ public:
+  FdTerminalLink(int fd, SignalEvents& events) : fd_(fd), events_(events) {}
+  // A terminal that takes no more output (a stalled connection) holds the
+  // program only until a termination request.
+  void send(std::string_view bytes) override { writeAllUnlessStopped(fd_, bytes, &events_); }
+  // The window size, or 25x80 when the descriptor cannot tell.
+  TerminalSize size() override;
+  bool takeResize() override { return events_.takeResize(); }
+
+ private:
+  int fd_;
+  SignalEvents& events_;
+};
+
+class TtyDisplay final : public Display {
+ public:
+  // Clears the terminal at once.
+  explicit TtyDisplay(TerminalLink& link);
+  ~TtyDisplay() override { finish(); }
+
+  // The cells themselves tell what changed; the events are not needed.
+  void shown(std::uint8_t) override {}
+  void newRow() override {}
+  void cursorLeft() override {}
+  void cleared() override {}
+  void bell() override { ++bells_; }
+  void present(const ScreenImage& screen) override;
+
+  // Presents the last screen again: after a resize (it is then drawn anew)
+  // and at the end of the run.
+  void refresh() { present(last_); }
+  void finish() { present(last_); }
+
+  // The system console is about to write to the same terminal: what was
+  // presented stays as it is, and from now on the display leaves the
+  // terminal (its contents and its cursor) to that console, sending only
+  // the bell.
+  void release();
+
+ private:
+  // A cell's byte as it looks: 0x00 and 0xFF look like a blank.
+  static std::uint16_t looks(std::uint8_t byte) {
+    return byte == 0x00 || byte == 0xFF ? 0x20 : byte;
+  }
+  static constexpr std::uint16_t unknown = 0x100;  // the terminal's cell is not known
+
+  // The screen is the one presented last: same cells, cursor in the same place.
+  bool sameAsLast(const ScreenImage& screen) const;
+  void moveTo(int row, int column);  // 1-based
+  void sendCell(int row, int column, std::uint8_t byte);
+  void sendRow(int row, const std::array<std::uint8_t, screenColumns>& cells);
+
+  TerminalLink& link_;
+  TerminalSize visible_{screenRows, screenColumns};  // the part of the screen that fits
+  std::array<std::array<std::uint16_t, screenColumns>, screenRows> shown_{};
+  ScreenImage last_;
+  int cursorRow_ = 1;     // where the terminal's cursor stands; 0 when not known
+  int cursorColumn_ = 1;
+  int bells_ = 0;
+  bool released_ = false;
+  std::string out_;
+};
+
+}  // namespace kestrane::host

@@ -1,6 +1,7 @@
 # The benchmark driver, kestrane-bench: times a listing of a large board to
-# KESTRANE.TXT against dd, and measures peak memory and the processor time of
-# the waiting program. `make bench` builds it in the release build and runs it.
+# KESTRANE.TXT, with keys from a file and at a terminal, against dd; counts the
+# system calls and instructions a record; measures peak memory and the
+# processor time of the waiting program. `make bench` builds it in the release build and runs it.
 #
 # Timings only mean something for an optimised build, so the driver is made
 # in a Release build, or in any build where KESTRANE_BENCH is ON.

@@ -1,29 +1,47 @@
-// kestrane-bench: how fast KESTRANE lists a large board to KESTRANE.TXT, how
-// much memory the listing takes, and how much processor time the program
-// uses while it waits for a key.
+// kestrane-bench: how fast KESTRANE lists a large board to KESTRANE.TXT, what
+// each record costs it in system calls and instructions, how much memory the
+// listing takes, and how much processor time the program uses while it waits
+// for a key.
 //
-//   kestrane-bench [--users N] [--small N] [--repeat N] [--wait SECONDS]
-//                  [--program PATH] WORKDIR
+//   kestrane-bench [--users N] [--small N] [--count N] [--repeat N]
+//                  [--wait SECONDS] [--program PATH] WORKDIR
 //
-// In WORKDIR it writes two boards with the board tool (N users, 200,000 by
-// default, and a small one of 1,000) and lists each to KESTRANE.TXT with
-// standard input redirected from a file: "f" at the prompt, then one
-// non-Esc byte for every key poll (one before each record, one after its
-// form-feed line). Each listing of the large board is timed against dd
-// writing the same number of bytes in 512-byte blocks from /dev/zero into the
-// same directory; the runs alternate, each starts with its output file gone
-// and nothing dirty in the page cache. The medians and the bests of the wall
-// times are shown with the median user and system times; the target is a
-// median listing at most as long as the median dd, with at most 1 us of user
-// time a record. The peak resident memory comes from wait4 for each listing. Last, the program is left waiting on a pseudo-terminal (at the
-// prompt and at the page wait of a screen listing) and on an empty pipe,
-// and its utime+stime are read from /proc/PID/stat.
+// In WORKDIR it writes three boards with the board tool: N users (200,000 by
+// default), a small one (1,000) and a counting one (21,000). Each is listed
+// to KESTRANE.TXT in two ways:
+//
+//   - keys from a file: standard input redirected from a file holding "f",
+//     then one non-Esc byte for every key poll (one before each record, one
+//     after its form-feed line);
+//   - at a terminal: the program on a pseudo-terminal of 25x80 that the
+//     benchmark drives, answering the prompt with "F" and then typing nothing,
+//     so that every key poll of the listing finds the terminal quiet.
+//
+// The timed runs take turns: a listing with keys from a file, dd writing the
+// same number of bytes in 512-byte blocks from /dev/zero into the same
+// directory, a listing at the terminal, and dd again in 64 KB blocks (the
+// floor for the bytes). Each run starts with its output file gone and nothing
+// dirty in the page cache. The medians of the wall, user and system times are
+// shown with the best wall time; the target is a median listing at most a
+// quarter of the median dd bs=512, in both ways.
+//
+// System calls and instructions a record are the difference between the
+// counting board and the small one, divided by the difference in users, so
+// that start-up and the end do not count: system calls from perf stat's
+// raw_syscalls:sys_enter (strace -f -c where perf cannot count them),
+// instructions from callgrind. Targets: at most 0.1 system calls and 2,000
+// instructions a record. The peak resident memory comes from wait4 for each
+// listing: under 8 MB, and the large board within 10% of the small one.
+// Last, the program is left waiting on a pseudo-terminal (at the prompt and at
+// the page wait of a screen listing) and on an empty pipe, and its
+// utime+stime are read from /proc/PID/stat: no processor time while waiting.
 //
 // Exit status 0 when every target is met, 1 when one is missed, 2 when the
 // benchmark itself could not run.
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -41,6 +59,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -61,6 +80,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
   long users = 200'000;
   long smallUsers = 1'000;
+  long countUsers = 21'000;
   int repeat = 5;
   double waitSeconds = 3.0;
   std::string program = KESTRANE_BINARY;  // the build's own, unless another is named
@@ -137,6 +157,11 @@ void removeFile(const std::string& path) {
   if (unlink(path.c_str()) != 0 && errno != ENOENT) fail(errnoText("unlink " + path));
 }
 
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // A board of `users` users in its own directory, with the keys that list it
 // to the file: "f", then a byte for each of the 2 polls of every record and
 // a few to spare.
@@ -156,31 +181,115 @@ Board makeBoard(const std::string& workDir, long users) {
   return board;
 }
 
+// The two ways the listing is run.
+enum class Keys { fromFile, atTerminal };
+
+const char* keysName(Keys keys) { return keys == Keys::fromFile ? "keys from a file" : "at a terminal (pty)"; }
+
+void send(int fd, std::string_view bytes) {
+  if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) fail(errnoText("write"));
+}
+
+struct Terminal {
+  int master = -1;
+  std::string slave;
+};
+
+// A fresh pseudo-terminal; the child opens its slave side.
+Terminal openTerminal() {
+  Terminal terminal;
+  terminal.master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal.master < 0 || grantpt(terminal.master) != 0 || unlockpt(terminal.master) != 0) {
+    fail(errnoText("posix_openpt"));
+  }
+  terminal.slave = ptsname(terminal.master);
+  return terminal;
+}
+
+// For the child: the terminal's slave side, 25x80, as its controlling
+// terminal and its standard input, output and error, in `dir`.
+void attachTo(const Terminal& terminal, const std::string& dir) {
+  close(terminal.master);
+  setsid();
+  // The first terminal a session leader opens becomes its controlling one.
+  const int fd = open(terminal.slave.c_str(), O_RDWR);
+  if (fd < 0) _exit(126);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ioctl(fd, TIOCSWINSZ, &size);
+  for (int target : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(fd, target);
+  if (fd > STDERR_FILENO) close(fd);
+  if (chdir(dir.c_str()) != 0) _exit(126);
+}
+
+// The end of the prompt as the terminal gets it (the blanks around it are
+// cursor movements).
+constexpr std::string_view prompt = "[F]ile or [Esc]?";
+// A listing at the terminal that shows nothing for this long is stuck.
+constexpr int stuckMilliseconds = 120'000;
+
 // One listing of the board to KESTRANE.TXT, starting with no KESTRANE.TXT
-// and nothing waiting to be written back to the disk.
-Run listToFile(const Board& board) {
+// and nothing waiting to be written back to the disk. `wrapper` goes before
+// the program's name (a counting tool).
+Run listToFile(const Board& board, Keys keys, const std::vector<std::string>& wrapper = {}) {
   removeFile(board.dir + "/KESTRANE.TXT");
   sync();
-  Run run = runTimed({program}, [&] {
-    if (chdir(board.dir.c_str()) != 0) _exit(126);
-    redirect(STDIN_FILENO, board.keys.c_str(), O_RDONLY);
-    redirect(STDOUT_FILENO, "/dev/null", O_WRONLY);
-  });
-  if (!exitedCleanly(run)) fail("the listing of " + board.dir + " did not end with status 0");
+  std::vector<std::string> argv = wrapper;
+  argv.push_back(program);
+  Run run;
+  if (keys == Keys::fromFile) {
+    run = runTimed(argv, [&] {
+      if (chdir(board.dir.c_str()) != 0) _exit(126);
+      redirect(STDIN_FILENO, board.keys.c_str(), O_RDONLY);
+      redirect(STDOUT_FILENO, "/dev/null", O_WRONLY);
+    });
+  } else {
+    // Whatever the program shows is read as it comes; once the prompt is
+    // there, "F" is typed and nothing else. The slave side closes when the
+    // program ends, and the master's read then fails.
+    const Terminal terminal = openTerminal();
+    const Clock::time_point started = Clock::now();
+    const pid_t pid = start(argv, [&] { attachTo(terminal, board.dir); });
+    std::string shown;
+    bool answered = false;
+    for (;;) {
+      pollfd ready{terminal.master, POLLIN, 0};
+      if (poll(&ready, 1, stuckMilliseconds) == 0) {
+        kill(pid, SIGKILL);
+        finish(pid, started);
+        fail("the listing at the terminal showed nothing for " + std::to_string(stuckMilliseconds / 1000) + " s");
+      }
+      char buffer[4096];
+      const ssize_t got = read(terminal.master, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      if (answered) continue;
+      shown.append(buffer, static_cast<std::size_t>(got));
+      if (shown.find(prompt) != std::string::npos) {
+        send(terminal.master, "F");
+        answered = true;
+      }
+    }
+    run = finish(pid, started);
+    close(terminal.master);
+    if (!answered) fail("the program at the terminal never showed its prompt");
+  }
+  if (!exitedCleanly(run)) fail("the listing of " + board.dir + " (" + keysName(keys) + ") did not end with status 0");
   return run;
 }
 
-// dd writing `bytes` (rounded up to whole blocks) in 512-byte blocks into the
-// board's directory, under the same conditions as the listing.
-Run ddToFile(const Board& board, std::uint64_t bytes) {
+// dd writing `bytes` in `blockSize`-byte blocks into the board's directory,
+// under the same conditions as the listing.
+Run ddToFile(const Board& board, std::uint64_t bytes, std::size_t blockSize) {
   const std::string out = board.dir + "/dd.out";
   removeFile(out);
   sync();
-  const std::uint64_t blocks = (bytes + 511) / 512;
-  Run run = runTimed({"dd", "if=/dev/zero", "of=" + out, "bs=512", "count=" + std::to_string(blocks), "status=none"},
+  Run run = runTimed({"dd", "if=/dev/zero", "of=" + out, "bs=" + std::to_string(blockSize),
+                      "count=" + std::to_string(bytes), "iflag=count_bytes", "status=none"},
                      [] {});
   if (!exitedCleanly(run)) fail("dd did not end with status 0");
-  if (fileSize(out) != blocks * 512) fail("dd wrote " + std::to_string(fileSize(out)) + " bytes");
+  if (fileSize(out) != bytes) fail("dd wrote " + std::to_string(fileSize(out)) + " bytes");
   return run;
 }
 
@@ -205,6 +314,104 @@ Times timesOf(const std::vector<Run>& runs) {
     system.push_back(seconds(run.usage.ru_stime));
   }
   return {median(wall), *std::min_element(wall.begin(), wall.end()), median(user), median(system)};
+}
+
+// A tool that counts something for a whole run of the program: the words put
+// before the program's name, given the file the count goes to, and how the
+// count is read back from that file (nullopt when it is not there).
+struct Counter {
+  std::string name;
+  std::function<std::vector<std::string>(const std::string&)> wrapper;
+  std::function<std::optional<double>(const std::string&)> read;
+};
+
+std::optional<double> leadingNumber(std::string_view text) {
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end == text.data()) return std::nullopt;
+  return value;
+}
+
+// perf stat -x, writes "COUNT,UNIT,EVENT,...": the line of the event.
+std::optional<double> perfCount(const std::string& path) {
+  std::istringstream lines(readWhole(path));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("raw_syscalls:sys_enter") != std::string::npos) return leadingNumber(line);
+  }
+  return std::nullopt;
+}
+
+// strace -c ends its table with "100.00 SECONDS USECS/CALL CALLS [ERRORS] total".
+std::optional<double> straceCount(const std::string& path) {
+  std::istringstream lines(readWhole(path));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> fields;
+    for (std::string word; words >> word;) fields.push_back(word);
+    if (fields.size() >= 5 && fields.back() == "total") return leadingNumber(fields[3]);
+  }
+  return std::nullopt;
+}
+
+// callgrind's output holds "summary: INSTRUCTIONS".
+std::optional<double> callgrindCount(const std::string& path) {
+  std::istringstream lines(readWhole(path));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("summary:")) continue;
+    const std::size_t digits = line.find_first_not_of(' ', 8);
+    return digits == std::string::npos ? std::nullopt : leadingNumber(std::string_view(line).substr(digits));
+  }
+  return std::nullopt;
+}
+
+const Counter perfSyscalls{
+    "perf stat -e raw_syscalls:sys_enter",
+    [](const std::string& out) {
+      return std::vector<std::string>{"perf", "stat", "-x,", "-o", out, "-e", "raw_syscalls:sys_enter", "--"};
+    },
+    perfCount};
+
+const Counter straceSyscalls{
+    "strace -f -c",
+    [](const std::string& out) {
+      return std::vector<std::string>{"strace", "-f", "-c", "-o", out, "--"};
+    },
+    straceCount};
+
+const Counter callgrindInstructions{
+    "callgrind",
+    [](const std::string& out) {
+      return std::vector<std::string>{"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
+                                      "--log-file=" + out + ".log"};
+    },
+    callgrindCount};
+
+// The count for one listing of the board.
+std::optional<double> countListing(const Counter& counter, const Board& board, Keys keys) {
+  const std::string out = board.dir + "/count.out";
+  removeFile(out);
+  listToFile(board, keys, counter.wrapper(out));
+  std::optional<double> count = counter.read(out);
+  removeFile(out);
+  removeFile(out + ".log");
+  return count;
+}
+
+// The count a record: the counting board against the small one.
+double countPerRecord(const Counter& counter, const Board& small, const Board& counting, Keys keys) {
+  const std::optional<double> few = countListing(counter, small, keys);
+  const std::optional<double> many = countListing(counter, counting, keys);
+  if (!few || !many) fail(counter.name + " gave no count");
+  return (*many - *few) / static_cast<double>(counting.users - small.users);
+}
+
+// perf where it can count system calls here, strace otherwise.
+const Counter& syscallCounter(const Board& small) {
+  try {
+    if (countListing(perfSyscalls, small, Keys::fromFile)) return perfSyscalls;
+  } catch (const std::exception&) {
+  }
+  return straceSyscalls;
 }
 
 // utime + stime of a running process, in clock ticks (/proc/PID/stat fields
@@ -250,10 +457,6 @@ void drain(int master, double seconds) {
   }
 }
 
-void send(int fd, std::string_view bytes) {
-  if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) fail(errnoText("write"));
-}
-
 struct Wait {
   std::string what;
   long ticks;         // utime+stime gained while waiting, in clock ticks
@@ -265,24 +468,10 @@ struct Wait {
 // directory; `keys` are typed first (after it had time to start), then it is
 // left waiting for `seconds`, then Esc ends it.
 Wait waitOnTerminal(const Board& board, const std::string& what, std::string_view keys, double seconds) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) fail(errnoText("posix_openpt"));
-  const std::string slave = ptsname(master);
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
+  const Terminal terminal = openTerminal();
+  const int master = terminal.master;
   const Clock::time_point started = Clock::now();
-  const pid_t pid = start({program}, [&] {
-    close(master);
-    setsid();
-    // The first terminal a session leader opens becomes its controlling one.
-    const int fd = open(slave.c_str(), O_RDWR);
-    if (fd < 0) _exit(126);
-    ioctl(fd, TIOCSWINSZ, &size);
-    for (int target : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(fd, target);
-    if (fd > STDERR_FILENO) close(fd);
-    if (chdir(board.dir.c_str()) != 0) _exit(126);
-  });
+  const pid_t pid = start({program}, [&] { attachTo(terminal, board.dir); });
   drain(master, 0.5);
   if (!keys.empty()) {
     send(master, keys);
@@ -335,7 +524,8 @@ long numberArgument(std::string_view text, std::string_view option) {
 }
 
 constexpr const char* usage =
-    "usage: kestrane-bench [--users N] [--small N] [--repeat N] [--wait SECONDS] [--program PATH] WORKDIR";
+    "usage: kestrane-bench [--users N] [--small N] [--count N] [--repeat N] [--wait SECONDS] [--program PATH] "
+    "WORKDIR";
 
 Options parseOptions(int argc, char** argv) {
   Options options;
@@ -346,6 +536,8 @@ Options parseOptions(int argc, char** argv) {
       options.users = numberArgument(argv[++i], arg);
     } else if (arg == "--small" && hasValue) {
       options.smallUsers = numberArgument(argv[++i], arg);
+    } else if (arg == "--count" && hasValue) {
+      options.countUsers = numberArgument(argv[++i], arg);
     } else if (arg == "--repeat" && hasValue) {
       options.repeat = static_cast<int>(numberArgument(argv[++i], arg));
     } else if (arg == "--program" && hasValue) {
@@ -358,7 +550,7 @@ Options parseOptions(int argc, char** argv) {
       fail(usage);
     }
   }
-  if (options.workDir.empty()) {
+  if (options.workDir.empty() || options.countUsers <= options.smallUsers) {
     fail(usage);
   }
   return options;
@@ -375,59 +567,96 @@ std::string absolutePath(const std::string& path) {
   return result;
 }
 
+constexpr double speedTarget = 0.25;          // of dd bs=512's median wall time
+constexpr double syscallTarget = 0.1;         // system calls a record
+constexpr double instructionTarget = 2'000;   // instructions a record
+constexpr long memoryTargetKb = 8 * 1024;
+
 int benchmark(const Options& options) {
   program = absolutePath(options.program);
   if (mkdir(options.workDir.c_str(), 0777) != 0 && errno != EEXIST) fail(errnoText("mkdir " + options.workDir));
   const std::string workDir = absolutePath(options.workDir);
   const Board large = makeBoard(workDir, options.users);
   const Board small = makeBoard(workDir, options.smallUsers);
+  const Board counting = makeBoard(workDir, options.countUsers);
+  constexpr Keys bothWays[] = {Keys::fromFile, Keys::atTerminal};
 
-  // The listing and dd take turns, so that both meet the machine in the same
+  // The listings and dd take turns, so that all meet the machine in the same
   // state; the medians decide, the bests are shown beside them.
-  std::vector<Run> listings, dds;
+  std::vector<Run> fromFile, atTerminal, dd512, dd64k;
   long largePeakKb = 0;
   std::uint64_t bytes = 0;
-  for (int i = 0; i < options.repeat; ++i) {
-    const Run listing = listToFile(large);
+  auto listLarge = [&](Keys keys, std::vector<Run>& runs) {
+    const Run listing = listToFile(large, keys);
     const std::uint64_t written = fileSize(large.dir + "/KESTRANE.TXT");
-    if (i > 0 && written != bytes) fail("the listings wrote different numbers of bytes");
+    if (bytes != 0 && written != bytes) fail("the listings wrote different numbers of bytes");
     bytes = written;
-    dds.push_back(ddToFile(large, bytes));
-    listings.push_back(listing);
+    runs.push_back(listing);
     largePeakKb = std::max(largePeakKb, listing.usage.ru_maxrss);
+  };
+  for (int i = 0; i < options.repeat; ++i) {
+    listLarge(Keys::fromFile, fromFile);
+    dd512.push_back(ddToFile(large, bytes, 512));
+    listLarge(Keys::atTerminal, atTerminal);
+    dd64k.push_back(ddToFile(large, bytes, 65536));
   }
   removeFile(large.dir + "/dd.out");
   removeFile(large.dir + "/KESTRANE.TXT");
 
   long smallPeakKb = 0;
-  for (int i = 0; i < options.repeat; ++i) smallPeakKb = std::max(smallPeakKb, listToFile(small).usage.ru_maxrss);
+  for (int i = 0; i < options.repeat; ++i) {
+    for (Keys keys : bothWays) smallPeakKb = std::max(smallPeakKb, listToFile(small, keys).usage.ru_maxrss);
+  }
 
-  const Times list = timesOf(listings);
-  const Times dd = timesOf(dds);
-  const double medianRatio = list.medianWall / dd.medianWall;
-  const double bestRatio = list.bestWall / dd.bestWall;
+  const Times dd = timesOf(dd512);
   const double megabytes = static_cast<double>(bytes) / 1e6;
-  const double users = static_cast<double>(options.users);
+  bool allMet = true;
 
   std::printf("KESTRANE listing %ld users to KESTRANE.TXT (%llu bytes), %d runs each, taking turns with dd:\n",
               options.users, static_cast<unsigned long long>(bytes), options.repeat);
-  std::printf("                    median      best    user  system  (medians)\n");
-  std::printf("  listing         %7.3f s %7.3f s %6.3f s %6.3f s  %8.0f records/s  %6.1f MB/s\n", list.medianWall,
-              list.bestWall, list.medianUser, list.medianSystem, users / list.medianWall, megabytes / list.medianWall);
-  std::printf("  dd bs=512       %7.3f s %7.3f s %6.3f s %6.3f s  %8s            %6.1f MB/s  (%llu blocks from /dev/zero)\n",
-              dd.medianWall, dd.bestWall, dd.medianUser, dd.medianSystem, "", megabytes / dd.medianWall,
-              static_cast<unsigned long long>((bytes + 511) / 512));
-  const bool speedMet = medianRatio <= 1.0;
-  std::printf("  ratio to dd     %7.2f   %7.2f    (median / median, best / best)  target at most 1.0: %s\n",
-              medianRatio, bestRatio, verdict(speedMet));
-  const double userPerRecord = list.medianUser / users * 1e6;
-  const bool userMet = userPerRecord <= 1.0;
-  std::printf("  user time       %7.2f us a record (dd: %.2f us for the same share of its blocks)  target at most 1 us: %s\n",
-              userPerRecord, dd.medianUser / users * 1e6, verdict(userMet));
+  std::printf("                         median      best    user  system   MB/s  to dd bs=512  (medians; the ratio "
+              "median/median)\n");
+  auto row = [&](const char* what, const Times& t) {
+    std::printf("  %-20s %7.3f s %7.3f s %6.3f s %6.3f s %6.0f %6.2f", what, t.medianWall, t.bestWall, t.medianUser,
+                t.medianSystem, megabytes / t.medianWall, t.medianWall / dd.medianWall);
+  };
+  for (Keys keys : bothWays) {
+    const Times t = timesOf(keys == Keys::fromFile ? fromFile : atTerminal);
+    const bool met = t.medianWall <= speedTarget * dd.medianWall;
+    allMet = allMet && met;
+    row(keysName(keys), t);
+    std::printf("   target at most %.2f: %s\n", speedTarget, verdict(met));
+  }
+  row("dd bs=512", dd);
+  std::printf("\n");
+  row("dd bs=64k", timesOf(dd64k));
+  std::printf("   (the floor for the bytes)\n");
+  std::fflush(stdout);  // the counts take a while
+
+  const Counter& syscalls = syscallCounter(small);
+  std::printf("System calls a record (%s; %ld users against %ld):\n", syscalls.name.c_str(), counting.users,
+              small.users);
+  for (Keys keys : bothWays) {
+    const double perRecord = countPerRecord(syscalls, small, counting, keys);
+    const bool met = perRecord <= syscallTarget;
+    allMet = allMet && met;
+    std::printf("  %-20s %7.3f   target at most %.1f: %s\n", keysName(keys), perRecord, syscallTarget, verdict(met));
+  }
+  std::fflush(stdout);
+  std::printf("Instructions a record (%s; %ld users against %ld):\n", callgrindInstructions.name.c_str(),
+              counting.users, small.users);
+  for (Keys keys : bothWays) {
+    const double perRecord = countPerRecord(callgrindInstructions, small, counting, keys);
+    const bool met = perRecord <= instructionTarget;
+    allMet = allMet && met;
+    std::printf("  %-20s %7.0f   target at most %.0f: %s\n", keysName(keys), perRecord, instructionTarget,
+                verdict(met));
+  }
 
   const double growth = static_cast<double>(largePeakKb - smallPeakKb) / static_cast<double>(smallPeakKb);
-  const bool memoryMet = largePeakKb < 8 * 1024 && smallPeakKb < 8 * 1024 && std::abs(growth) <= 0.10;
-  std::printf("Peak resident memory of the listing (ru_maxrss):\n");
+  const bool memoryMet = largePeakKb < memoryTargetKb && smallPeakKb < memoryTargetKb && std::abs(growth) <= 0.10;
+  allMet = allMet && memoryMet;
+  std::printf("Peak resident memory of the listing (ru_maxrss, both ways):\n");
   std::printf("  %7ld users   %6ld KB\n", options.smallUsers, smallPeakKb);
   std::printf("  %7ld users   %6ld KB  (%+.1f%%)  target under 8 MB and within 10%%: %s\n", options.users,
               largePeakKb, growth * 100, verdict(memoryMet));
@@ -446,7 +675,9 @@ int benchmark(const Options& options) {
     waitMet = waitMet && w.ticks == 0;
   }
   std::printf("  target no processor time while waiting: %s\n", verdict(waitMet));
-  return speedMet && userMet && memoryMet && waitMet ? 0 : 1;
+  allMet = allMet && waitMet;
+  std::printf("%s\n", allMet ? "Every target met." : "A target was MISSED.");
+  return allMet ? 0 : 1;
 }
 
 }  // namespace

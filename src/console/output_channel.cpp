@@ -77,7 +77,11 @@ constexpr std::uint8_t endOfFileByte = 26;
 }  // namespace
 
 OutputChannel::OutputChannel(Console& console, host::FileSystem& files, host::Printer& printer)
-    : console_(console), files_(files), printer_(printer) {}
+    : console_(console), files_(files), printer_(printer), buffer_(blockSize + laidOutRoom) {}
+
+void OutputChannel::holdFullBlocksUpTo(std::size_t bytes) {
+  fullBlockLimit_ = std::max(blockSize, bytes / blockSize * blockSize);
+}
 
 void OutputChannel::openChannel(Destination destination, std::span<const host::FileHandle> boardFiles) {
   destination_ = destination;
@@ -112,6 +116,13 @@ void OutputChannel::openChannel(Destination destination, std::span<const host::F
   file_ = handle;
   ordinaryFile_ = regular;
   cutPending_ = regular;
+  // Only an ordinary file holds full blocks back: a FIFO or a device takes
+  // each block as it fills, since something may be waiting for it.
+  pendingLimit_ = regular ? fullBlockLimit_ : blockSize;
+  buffer_.assign(pendingLimit_ + laidOutRoom, 0);
+  pendingLabels_.clear();
+  pendingLabels_.reserve(pendingLimit_ / blockSize);
+  pendingBytes_ = 0;
   held_ = 0;
   open_ = true;
 }
@@ -124,7 +135,7 @@ void OutputChannel::writeBytes(std::span<const std::uint8_t> bytes) {
       // fits in what is left of the block: it is copied in one go, and only
       // a piece that meets a full block takes the longer way.
       if (bytes.size() <= blockSize - held_) {
-        std::memcpy(block_.data() + held_, bytes.data(), bytes.size());
+        std::memcpy(block() + held_, bytes.data(), bytes.size());
         held_ += bytes.size();
         return;
       }
@@ -143,9 +154,9 @@ void OutputChannel::holdInBlocks(std::span<const std::uint8_t> bytes) {
   const std::uint8_t* next = bytes.data();
   const std::uint8_t* const end = next + bytes.size();
   while (next != end) {
-    if (held_ == blockSize) writeOutBlock();
+    if (held_ == blockSize) holdBackBlock(currentStep());
     std::size_t count = std::min(blockSize - held_, static_cast<std::size_t>(end - next));
-    std::memcpy(block_.data() + held_, next, count);
+    std::memcpy(block() + held_, next, count);
     held_ += count;
     next += count;
   }
@@ -209,35 +220,97 @@ void OutputChannel::closeChannel() {
           channel.file_ = -1;
         }
       } closeFile{*this};
-      writeOutBlock(true);
+      commitPending();
+      writeOutLastBlock();
       return;
     }
   }
 }
 
-void OutputChannel::writeOutBlock(bool closing) {
-  // The block is taken over before the file system is asked, so a write-out
-  // that fails is never tried again: what the disk did not take of the block
-  // is lost, what it took stays.
-  const std::size_t count = held_;
-  held_ = 0;
-  writeOut(block_.data(), count, closing);
+void OutputChannel::holdBackBlock(StepLabel label) {
+  pendingLabels_.push_back(label);
+  pendingBytes_ += blockSize;
+  held_ -= blockSize;
+  if (pendingBytes_ == pendingLimit_) commitPending();
 }
 
-void OutputChannel::writeOut(const std::uint8_t* bytes, std::size_t count, bool closing) {
-  // The pending cut is taken over before the file system is asked, like the block.
-  const bool cut = cutPending_;
-  cutPending_ = false;
+void OutputChannel::commitPending() {
+  if (pendingBytes_ == 0) return;
+  // What is held is taken over before the file system is asked, so a
+  // write-out that fails is never tried again and nothing behind it stays
+  // held: what the disk did not take of the failing block is lost, what it
+  // took stays.
+  const std::size_t count = pendingBytes_;
+  const std::size_t behind = held_;
+  const std::vector<StepLabel> labels = std::move(pendingLabels_);
+  pendingLabels_.clear();
+  pendingBytes_ = 0;
+  held_ = 0;
 
-  if (cut) {
-    FileFault fault = files_.truncate(file_);
-    if (fault != FileFault::none) raiseError(writeErrorCode(fault));
+  cutIfPending(labels.front());
+  const std::uint8_t* const bytes = buffer_.data();
+  std::size_t from = 0;
+  if (count > blockSize) {
+    // All the blocks in one write. When the disk takes less, the rest goes
+    // block by block, so that each block meets what its own write-out would
+    // have met, under its own label. The blocks the disk took whole are
+    // written; if it stopped inside a block, that block's own write-out
+    // would have been answered the same up to there (the disk answers by
+    // where in the file a write reaches), so it goes on from that answer; a
+    // block the disk took nothing of is written out afresh.
+    WriteAnswer answer;
+    answer.fault = files_.write(file_, std::span(bytes, count), answer.written);
+    answer.written = std::min(answer.written, count);
+    from = answer.written / blockSize * blockSize;
+    if (from < count && answer.written > from) {
+      answer.written -= from;
+      writeOutBlock(bytes + from, blockSize, labels[from / blockSize], false, &answer);
+      from += blockSize;
+    }
   }
+  for (; from < count; from += blockSize) writeOutBlock(bytes + from, blockSize, labels[from / blockSize]);
+
+  std::memmove(buffer_.data(), buffer_.data() + count, behind);
+  held_ = behind;
+}
+
+void OutputChannel::writeOutLastBlock() {
+  const std::size_t count = held_;
+  held_ = 0;
+  const StepLabel label = currentStep();
+  cutIfPending(label);
+  writeOutBlock(block(), count, label, true);
+}
+
+void OutputChannel::cutIfPending(StepLabel label) {
+  // The pending cut is taken over before the file system is asked, like the blocks.
+  if (!cutPending_) return;
+  cutPending_ = false;
+  FileFault fault = files_.truncate(file_);
+  if (fault != FileFault::none) {
+    enterStep(label);
+    raiseError(writeErrorCode(fault));
+  }
+}
+
+void OutputChannel::writeOutBlock(const std::uint8_t* bytes, std::size_t count, StepLabel label, bool closing,
+                                  const WriteAnswer* answered) {
+  auto fail = [label](ErrorCode code) {
+    enterStep(label);
+    raiseError(code);
+  };
   std::size_t stored = 0;
   bool shortWrite = false;
   while (stored < count) {
     std::size_t written = 0;
-    FileFault fault = files_.write(file_, std::span(bytes + stored, count - stored), written);
+    FileFault fault = FileFault::none;
+    if (answered != nullptr) {
+      written = answered->written;
+      fault = answered->fault;
+      answered = nullptr;
+    } else {
+      fault = files_.write(file_, std::span(bytes + stored, count - stored), written);
+    }
     written = std::min(written, count - stored);
     stored += written;
     // Told to stop while a FIFO or device took nothing: the rest is dropped,
@@ -247,9 +320,9 @@ void OutputChannel::writeOut(const std::uint8_t* bytes, std::size_t count, bool 
       endProgram();
     }
     // A fault after the disk took only part of the block is the full disk.
-    if (fault != FileFault::none) raiseError(shortWrite ? error::diskFull : writeErrorCode(fault));
+    if (fault != FileFault::none) fail(shortWrite ? error::diskFull : writeErrorCode(fault));
     if (stored < count) {
-      if (written == 0) raiseError(error::diskFull);
+      if (written == 0) fail(error::diskFull);
       shortWrite = true;
     }
   }
@@ -258,31 +331,25 @@ void OutputChannel::writeOut(const std::uint8_t* bytes, std::size_t count, bool 
 LaidOutSink* OutputChannel::laidOut() { return open_ && destination_ == Destination::textFile ? this : nullptr; }
 
 std::uint8_t* OutputChannel::roomFor(std::size_t size) {
-  return size <= block_.size() - held_ ? block_.data() + held_ : nullptr;
+  return size <= buffer_.size() - pendingBytes_ - held_ ? block() + held_ : nullptr;
 }
 
 void OutputChannel::takeLaidOut(std::size_t count, std::span<const LabelBoundary> boundaries) {
   // The run stands behind the held bytes, so block and run are one stretch
   // of the buffer. Every time a byte of it meets a full block (the byte
-  // blockSize bytes behind the block's start), that block is written out
-  // under the byte's label, as writeBytes() would have done.
-  const std::size_t before = held_;
-  const std::size_t end = before + count;
-  // The bytes are taken over first: after a failed write-out nothing of the
-  // block or the run behind it stays held.
-  held_ = 0;
-  std::size_t start = 0;
-  while (end - start > blockSize) {
-    const std::size_t meeting = start + blockSize - before;  // its offset in the run
+  // blockSize bytes behind the block's start), that block is held back under
+  // the byte's label, as writeBytes() would have done; the rest of the
+  // stretch stays behind it.
+  std::size_t meeting = blockSize - held_;  // the byte's offset in the run
+  held_ += count;
+  while (held_ > blockSize) {
     // The last boundary at or before the byte.
     const auto after = std::upper_bound(boundaries.begin(), boundaries.end(), meeting,
                                         [](std::size_t at, const LabelBoundary& b) { return at < b.offset; });
     if (after != boundaries.begin()) enterStep(std::prev(after)->label);
-    writeOut(block_.data() + start, blockSize);
-    start += blockSize;
+    holdBackBlock(currentStep());
+    meeting += blockSize;
   }
-  held_ = end - start;
-  if (start != 0) std::memmove(block_.data(), block_.data() + start, held_);
 }
 
 }  // namespace kestrane

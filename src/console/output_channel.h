@@ -2,12 +2,13 @@
 // The destination of the record sheets, the output: the screen ("SCRN:"),
 // the printer ("PRN:") or the text file KESTRANE.TXT in the current directory.
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/failure.h"
 #include "console/console.h"
 #include "console/destination.h"
 #include "console/line_sink.h"
@@ -38,6 +39,20 @@ class OutputChannel final : public LineSink, private LaidOutSink {
   // Sends what the printer still holds (called before a key poll).
   void flushForKeyPoll();
 
+  // An ordinary KESTRANE.TXT may hold its full blocks back and hand up to
+  // `bytes` of them (whole blocks) to the file system in one write, instead
+  // of writing each out when a byte meets it full. Set before opening; the
+  // least, one block, is a write-out at every full block.
+  void holdFullBlocksUpTo(std::size_t bytes);
+
+  // Writes out the full blocks held back, as their own write-outs would have
+  // done: a failure raises with its code under the label of the step whose
+  // byte met that block full, keeping what was written before it and as much
+  // of that block as the disk took; nothing held after it is kept. Called
+  // before every wait and before any message, so that whenever the program
+  // waits or ends, everything written so far is in the file.
+  void commitPending();
+
   // Writes out what is held and closes. Closing a closed (or never opened)
   // channel does nothing.
   void closeChannel();
@@ -54,16 +69,31 @@ class OutputChannel final : public LineSink, private LaidOutSink {
   void holdInBlocks(std::span<const std::uint8_t> bytes);
   // The printer: every byte but 26, as it comes.
   void sendToPrinter(std::span<const std::uint8_t> bytes);
-  // `closing`: the channel is being closed, where a termination request that
-  // ended a wait has nothing left to end.
-  void writeOutBlock(bool closing = false);
+  // The full block at the end of what is held back joins it, met by a byte
+  // of the step `label`; when the blocks held back reach their limit, they
+  // are handed over.
+  void holdBackBlock(StepLabel label);
+  // Writes out the partial block at close.
+  void writeOutLastBlock();
   // A failed send to the printer raises its code and is remembered, so the
   // close that follows reports nothing more.
   void checkPrinterSend(host::PrinterFault fault);
 
-  // Writes `count` bytes out to the file, cutting the old contents first if
-  // no write-out has taken place yet.
-  void writeOut(const std::uint8_t* bytes, std::size_t count, bool closing = false);
+  // Cuts the old contents if no write-out has taken place yet, raising a
+  // failure under `label`.
+  void cutIfPending(StepLabel label);
+  // What the file system answered to a write.
+  struct WriteAnswer {
+    host::FileFault fault = host::FileFault::none;
+    std::size_t written = 0;
+  };
+  // Writes out `count` bytes of one block: what the disk does not take is
+  // tried again until it takes nothing or fails. A failure raises under
+  // `label`. `answered`: the answer to the block's first write, already
+  // made. `closing`: the channel is being closed, where a termination
+  // request that ended a wait has nothing left to end.
+  void writeOutBlock(const std::uint8_t* bytes, std::size_t count, StepLabel label, bool closing = false,
+                     const WriteAnswer* answered = nullptr);
 
   // LaidOutSink: the run is laid out in the block buffer behind the bytes
   // held, and written out from there in blocks of 512 bytes.
@@ -74,6 +104,8 @@ class OutputChannel final : public LineSink, private LaidOutSink {
   // Room behind a full block for a run laid out in place (a record sheet).
   static constexpr std::size_t laidOutRoom = 3584;
 
+  std::uint8_t* block() { return buffer_.data() + pendingBytes_; }
+
   Console& console_;
   host::FileSystem& files_;
   host::Printer& printer_;
@@ -83,9 +115,16 @@ class OutputChannel final : public LineSink, private LaidOutSink {
   host::FileHandle file_ = -1;
   bool ordinaryFile_ = false;
   bool cutPending_ = false;
-  // The block (held_ bytes, at most blockSize) at the start of the buffer;
-  // behind it the room for a run laid out in place.
-  std::array<std::uint8_t, blockSize + laidOutRoom> block_{};
+  // The full blocks held back (pendingBytes_, whole blocks, below
+  // pendingLimit_) at the start of the buffer, each with the label of the
+  // step whose byte met it full; behind them the block being filled (held_
+  // bytes, at most blockSize); behind that the room for a run laid out in
+  // place.
+  std::size_t fullBlockLimit_ = blockSize;  // as asked for an ordinary file
+  std::size_t pendingLimit_ = blockSize;    // as in force for this file
+  std::vector<std::uint8_t> buffer_;
+  std::vector<StepLabel> pendingLabels_;
+  std::size_t pendingBytes_ = 0;
   std::size_t held_ = 0;
   // Printer.
   bool printerFailed_ = false;

@@ -48,7 +48,16 @@ std::string failurePlace(const Failure& failure) {
   return place;
 }
 
-void runErrorTrap(RunState& run, const Failure& failure) {
+void runErrorTrap(RunState& run, const Failure& raised) {
+  // The blocks the output still holds back go out before any message. They
+  // were filled before the failure was raised, so a failure of theirs came
+  // first and is the one reported.
+  Failure failure = raised;
+  try {
+    run.output.commitPending();
+  } catch (const Failure& earlier) {
+    failure = earlier;
+  }
   Console& console = run.console;
   enterStep(4000);
   console.ringBell();

@@ -3,6 +3,7 @@
 // and the files in the order they are opened (the users file, the supplement
 // file, the output), so that the error trap can close what is open.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +19,13 @@ namespace kestrane {
 
 struct RunState {
   RunState(host::Host& hostLayer, Console& screen)
-      : host(hostLayer), console(screen), output(screen, hostLayer.files, hostLayer.printer) {}
+      : host(hostLayer), console(screen), output(screen, hostLayer.files, hostLayer.printer) {
+    // Into an ordinary KESTRANE.TXT the full blocks go out together, up to
+    // this much in one write.
+    output.holdFullBlocksUpTo(listingWriteBytes);
+  }
+
+  static constexpr std::size_t listingWriteBytes = 64 * 1024;
 
   host::Host& host;
   Console& console;

@@ -163,9 +163,15 @@ void FakeFileSystem::failReadsReaching(const std::string& path, std::uint64_t po
   badSpots_[normal(path)] = {position, fault};
 }
 
+void FakeFileSystem::failWritesReaching(const std::string& path, std::uint64_t position, FileFault fault,
+                                        bool storeBefore, int times) {
+  badWriteSpots_[normal(path)] = {position, fault, storeBefore, times};
+}
+
 void FakeFileSystem::clearFaults() {
   rules_.clear();
   badSpots_.clear();
+  badWriteSpots_.clear();
   capacities_.clear();
   reportedSizes_.clear();
 }
@@ -304,6 +310,15 @@ FileFault FakeFileSystem::write(host::FileHandle handle, std::span<const std::ui
   if (file->access == Access::readOnly) return FileFault::denied;
   std::size_t fits = bytes.size();
   FileFault answer = FileFault::none;
+  if (auto spot = badWriteSpots_.find(file->path);
+      spot != badWriteSpots_.end() && spot->second.times != 0 && file->writePosition + fits > spot->second.position) {
+    if (spot->second.times > 0) --spot->second.times;
+    const std::uint64_t position = spot->second.position;
+    fits = spot->second.storeBefore && position > file->writePosition
+               ? static_cast<std::size_t>(position - file->writePosition)
+               : 0;
+    answer = spot->second.fault;
+  }
   if (auto capacity = capacities_.find(file->path); capacity != capacities_.end()) {
     std::size_t room = capacity->second > file->writePosition ? capacity->second - file->writePosition : 0;
     if (room < fits) {

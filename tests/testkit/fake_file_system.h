@@ -69,6 +69,13 @@ class FakeFileSystem : public host::FileSystem {
   // A bad spot at byte `position` of the file: every read that would reach it
   // answers `fault` and reads nothing, whatever reads came before.
   void failReadsReaching(const std::string& path, std::uint64_t position, host::FileFault fault);
+  // A bad spot at byte `position` of the file for writes: a write that would
+  // reach past it answers `fault` (none: it answers as a plain short count),
+  // having stored, with `storeBefore`, the bytes before the spot (counted in
+  // `written`), and otherwise nothing. It strikes the first `times` writes
+  // that reach past it, or all of them when `times` is negative.
+  void failWritesReaching(const std::string& path, std::uint64_t position, host::FileFault fault, bool storeBefore,
+                          int times = -1);
   void reportSize(const std::string& path, std::uint64_t bytes);
   void clearFaults();
 
@@ -132,6 +139,13 @@ class FakeFileSystem : public host::FileSystem {
   std::map<std::pair<std::string, Op>, Rule> rules_;
   std::map<std::string, std::size_t> capacities_;
   std::map<std::string, std::pair<std::uint64_t, host::FileFault>> badSpots_;
+  struct WriteSpot {
+    std::uint64_t position;
+    host::FileFault fault;
+    bool storeBefore;
+    int times;
+  };
+  std::map<std::string, WriteSpot> badWriteSpots_;
   std::map<std::string, std::uint64_t> reportedSizes_;
   std::map<std::pair<std::string, Op>, int> calls_;
 };

@@ -93,5 +93,43 @@ TEST(FakeFileSystem, InjectedFaultsAfterSomeCalls) {
   files.close(h);
 }
 
+TEST(FakeFileSystem, WritesReachingABadSpot) {
+  struct Case {
+    const char* what;
+    FileFault fault;
+    bool storeBefore;
+    int times;
+    FileFault second;        // the answer to the second write, "56789"
+    std::size_t written[2];  // of each write
+    const char* contents;
+  };
+  // The spot is at byte 6; the first write, "01234", ends before it, the
+  // second would reach past it.
+  const Case cases[] = {
+      {"a short count, then at the spot nothing", FileFault::none, true, -1, FileFault::none, {5, 1}, "012345"},
+      {"a full disk at the spot", FileFault::full, true, -1, FileFault::full, {5, 1}, "012345"},
+      {"a refusal that stores nothing", FileFault::denied, false, -1, FileFault::denied, {5, 0}, "01234"},
+      {"a short count once", FileFault::none, true, 1, FileFault::none, {5, 1}, "0123456789"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem files;
+    files.addFile("/F");
+    files.failWritesReaching("/F", 6, c.fault, c.storeBefore, c.times);
+    host::FileHandle h = -1;
+    ASSERT_EQ(files.open("/F", Access::writeOnly, h), FileFault::none);
+    std::size_t written = 0;
+    EXPECT_EQ(files.write(h, asBytes("01234"), written), FileFault::none);
+    EXPECT_EQ(written, c.written[0]);
+    EXPECT_EQ(files.write(h, asBytes("56789"), written), c.second);
+    EXPECT_EQ(written, c.written[1]);
+    // What is left of the second write, once more.
+    const std::string rest = std::string("56789").substr(written);
+    files.write(h, asBytes(rest), written);
+    EXPECT_EQ(files.contents("/F"), c.contents);
+    files.close(h);
+  }
+}
+
 }  // namespace
 }  // namespace kestrane

@@ -77,9 +77,38 @@ std::string failureText(const Failure& failure) {
   return "failure " + std::to_string(failure.code) + " at " + std::to_string(failure.label);
 }
 
+// A short name for the file's contents.
+std::string fileText(const std::optional<std::string>& contents) {
+  if (!contents) return "<no file>";
+  std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+  for (char byte : *contents) hash = (hash ^ static_cast<std::uint8_t>(byte)) * 1099511628211u;
+  return std::to_string(contents->size()) + " bytes #" + std::to_string(hash);
+}
+
+// Where two lists of events part, or empty.
+std::string parting(const std::vector<std::string>& a, const std::vector<std::string>& b, const std::string& aName,
+                    const std::string& bName) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (a[i] != b[i]) return "event " + std::to_string(i) + ": " + aName + " \"" + a[i] + "\", " + bName + " \"" + b[i] + "\"";
+  }
+  if (a.size() != b.size()) {
+    const bool aLonger = a.size() > b.size();
+    return (aLonger ? aName : bName) + " goes on with \"" + (aLonger ? a : b)[common] + "\"";
+  }
+  return {};
+}
+
+std::string filesPart(const std::string& a, const std::string& b) {
+  if (a == b) return {};
+  const auto parted = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  return "the files part at byte " + std::to_string(parted.first - a.begin()) + " (sizes " + std::to_string(a.size()) +
+         " and " + std::to_string(b.size()) + ")";
+}
+
 }  // namespace
 
-SheetTrace runSheetCase(const SheetCase& c, bool byTemplates) {
+SheetTrace runSheetCase(const SheetCase& c, bool byTemplates, std::size_t writeBytes) {
   SheetTrace trace;
   FakeFileSystem files;
   files.setWorkingDirectory("/home/sysop");
@@ -92,12 +121,23 @@ SheetTrace runSheetCase(const SheetCase& c, bool byTemplates) {
   FixedClock clock;
   clock.date = c.date;
   OutputChannel channel(console, tracing, printer);
+  channel.holdFullBlocksUpTo(writeBytes);
+  // The trap reports a failure met at the close just as one met before it:
+  // the outcome tells only their order.
+  auto note = [&](const std::string& event, const std::string& seen) {
+    trace.events.push_back(event);
+    trace.outcome.push_back(seen);
+  };
 
   enterStep(1050);
   channel.openChannel(Destination::textFile);
   // The faults start after the opening, which is not what is compared.
   if (c.capacity) files.setCapacity(filePath, *c.capacity);
   if (c.fault) files.failOn(filePath, c.fault->op, c.fault->fault, c.fault->after);
+  if (c.writeSpot) {
+    files.failWritesReaching(filePath, c.writeSpot->position, c.writeSpot->fault, c.writeSpot->storeBefore,
+                             c.writeSpot->times);
+  }
 
   try {
     // Bytes before the first sheet, written as the form-feed lines are.
@@ -105,7 +145,8 @@ SheetTrace runSheetCase(const SheetCase& c, bool byTemplates) {
     const std::vector<std::uint8_t> lead(c.leadBytes, std::uint8_t{'.'});
     channel.writeBytes(lead);
     float recordNumber = c.firstRecordNumber;
-    for (const UserRecord& record : c.records) {
+    for (std::size_t sheet = 0; sheet < c.records.size(); ++sheet) {
+      const UserRecord& record = c.records[sheet];
       enterStep(1470);
       if (byTemplates) {
         printRecordSheetByTemplates(record, recordNumber, c.userCount, c.title, channel, clock);
@@ -117,10 +158,29 @@ SheetTrace runSheetCase(const SheetCase& c, bool byTemplates) {
       static constexpr std::uint8_t formFeed[] = {12};
       channel.writeBytes(formFeed);
       channel.writeLineEnd();
+      enterStep(1490);
+      if (sheet < 32 && (c.waitsAfterSheets >> sheet & 1) != 0) {
+        channel.commitPending();
+        const std::string wait = "wait: the file holds " + fileText(files.contents(filePath));
+        note(wait, wait);
+      }
+      if (c.endAfterSheet == sheet) break;
+      if (c.laterFailure && c.laterFailure->afterSheet == sheet) {
+        enterStep(c.laterFailure->label);
+        raiseError(c.laterFailure->code);
+      }
       recordNumber += 1;
     }
-  } catch (const Failure& failure) {
-    trace.events.push_back(failureText(failure));
+  } catch (const Failure& raised) {
+    // The trap: what the channel holds back goes out before the message,
+    // and a failure of it is the one reported.
+    Failure failure = raised;
+    try {
+      channel.commitPending();
+    } catch (const Failure& earlier) {
+      failure = earlier;
+    }
+    note(failureText(failure), failureText(failure));
   }
   trace.events.push_back("date read " + std::to_string(clock.reads) + " times");
 
@@ -129,7 +189,7 @@ SheetTrace runSheetCase(const SheetCase& c, bool byTemplates) {
   try {
     channel.closeChannel();
   } catch (const Failure& failure) {
-    trace.events.push_back("at the close: " + failureText(failure));
+    note("at the close: " + failureText(failure), failureText(failure));
   }
   trace.file = files.contents(filePath).value_or("<no file>");
   return trace;
@@ -138,23 +198,25 @@ SheetTrace runSheetCase(const SheetCase& c, bool byTemplates) {
 std::string compareSheetWays(const SheetCase& c) {
   const SheetTrace reference = runSheetCase(c, true);
   const SheetTrace compiled = runSheetCase(c, false);
-  const std::size_t common = std::min(reference.events.size(), compiled.events.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    if (reference.events[i] != compiled.events[i]) {
-      return "event " + std::to_string(i) + ": by templates \"" + reference.events[i] + "\", compiled \"" +
-             compiled.events[i] + "\"";
+  if (std::string parted = parting(reference.events, compiled.events, "by templates", "compiled"); !parted.empty()) {
+    return parted;
+  }
+  return filesPart(reference.file, compiled.file);
+}
+
+std::string compareWriteBehind(const SheetCase& c) {
+  const SheetTrace reference = runSheetCase(c, false);
+  // A few blocks, so that the blocks held back reach their limit inside a
+  // sheet, and 64 KB, which three sheets never reach.
+  for (std::size_t writeBytes : {1024u, 1536u, 65536u}) {
+    for (bool byTemplates : {false, true}) {
+      const SheetTrace behind = runSheetCase(c, byTemplates, writeBytes);
+      const std::string way =
+          "written behind up to " + std::to_string(writeBytes) + (byTemplates ? " by templates" : " compiled");
+      std::string parted = parting(reference.outcome, behind.outcome, "block by block", way);
+      if (parted.empty()) parted = filesPart(reference.file, behind.file);
+      if (!parted.empty()) return way + ": " + parted;
     }
-  }
-  if (reference.events.size() != compiled.events.size()) {
-    const bool referenceLonger = reference.events.size() > compiled.events.size();
-    return std::string(referenceLonger ? "by templates" : "compiled") + " goes on with \"" +
-           (referenceLonger ? reference.events : compiled.events)[common] + "\"";
-  }
-  if (reference.file != compiled.file) {
-    const auto parted = std::mismatch(reference.file.begin(), reference.file.end(), compiled.file.begin(),
-                                      compiled.file.end());
-    return "the files part at byte " + std::to_string(parted.first - reference.file.begin()) + " (sizes " +
-           std::to_string(reference.file.size()) + " and " + std::to_string(compiled.file.size()) + ")";
   }
   return {};
 }

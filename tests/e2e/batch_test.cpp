@@ -4,14 +4,13 @@
 // from outside, and a program that is not there.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "e2e/board.h"
 #include "e2e/harness.h"
@@ -26,7 +25,7 @@ namespace fs = std::filesystem;
 const char* const cronPath = "/usr/bin:/bin";
 
 constexpr std::size_t sheetBytes = 35 + 22 * 77;  // heading, then 22 box lines, each with CR LF
-constexpr std::size_t formFeedLine = 3;          // FF CR LF
+constexpr std::size_t formFeedLine = 3;           // FF CR LF
 
 // The listing file of `count` of alice's sheets, each with its form-feed line.
 std::string aliceListing(int count) {
@@ -103,8 +102,8 @@ struct FailedRun {
   std::string name;
   std::function<void(const TempDir&)> prepare;  // after the board of three users is written
   std::optional<std::uint64_t> fileSizeLimit;
-  std::vector<std::string> messages;  // the program's, as they stand on standard error
-  std::string holds;                  // what the last line says KESTRANE.TXT holds
+  std::vector<std::string> messages;     // the program's, as they stand on standard error
+  std::string holds;                     // what the last line says KESTRANE.TXT holds
   std::function<std::string()> listing;  // KESTRANE.TXT afterwards; empty: none
 };
 
@@ -118,30 +117,44 @@ std::vector<FailedRun> failedRuns() {
   UserFields rejected = alice();
   rejected.protocol = -1;
   return {
-      {"MissingKestraneCfg", [](const TempDir& dir) { fs::remove(dir / "KESTRANE.CFG"); }, std::nullopt,
-       {"KESTRANE.CFG not found."}, "it ended before it opened KESTRANE.TXT;", nullptr},
+      {"MissingKestraneCfg",
+       [](const TempDir& dir) { fs::remove(dir / "KESTRANE.CFG"); },
+       std::nullopt,
+       {"KESTRANE.CFG not found."},
+       "it ended before it opened KESTRANE.TXT;",
+       nullptr},
       {"DataDirectoryNotFound",
        [](const TempDir& dir) {
          writeFile(dir / "KESTRANE.CFG", "NOPE\r\n");
          writeEarlierListing(dir);
        },
-       std::nullopt, {"Error 76 in line 70 ."},
+       std::nullopt,
+       {"Error 76 in line 70 ."},
        "it ended before it opened KESTRANE.TXT, which still holds an earlier listing;",
        [] { return earlierListing; }},
       // The write-out that fails is that of the fifth block, made when the
       // listing's byte 2560 arrives, in line 2280 of the second sheet.
-      {"FullDisk", nullptr, 2048, {"Error 61 in line 2280 ."},
+      {"FullDisk",
+       nullptr,
+       2048,
+       {"Error 61 in line 2280 ."},
        "KESTRANE.TXT keeps the 1 sheet written before the failure;",
        [] { return aliceListing(3).substr(0, 2048); }},
       // The second sheet stops in front of its protocol slot: the heading,
       // the top border, the lines of steps 2190 to 2270, and 63 columns.
       {"DamagedRecord",
-       [damaged](const TempDir& dir) { writeBoard(dir.path(), Board{{alice(), damaged, alice()}}); }, std::nullopt,
-       {"Error 5 in line 2280 ."}, "KESTRANE.TXT keeps the 1 sheet written before the failure;",
+       [damaged](const TempDir& dir) {
+         writeBoard(dir.path(), Board{{alice(), damaged, alice()}});
+       },
+       std::nullopt,
+       {"Error 5 in line 2280 ."},
+       "KESTRANE.TXT keeps the 1 sheet written before the failure;",
        [] { return aliceSheetInFile(3, 1) + "\x0c\r\n" + aliceSheetInFile(3, 2).substr(0, 35 + 77 + 9 * 77 + 63); }},
       // The first block fits the limit; the rest, held when the protocol is
       // rejected, cannot be written out when the trap closes the file.
-      {"SecondFailure", [rejected](const TempDir& dir) { writeBoard(dir.path(), Board{{rejected}}); }, 512,
+      {"SecondFailure",
+       [rejected](const TempDir& dir) { writeBoard(dir.path(), Board{{rejected}}); },
+       512,
        {"Error 5 in line 2280 .", "Disk full in line 4030 of module KESTRAN  at address 0005:08E8"},
        "KESTRANE.TXT keeps the 0 sheets written before the failure;",
        [] { return aliceSheetInFile(1, 1).substr(0, 512); }},

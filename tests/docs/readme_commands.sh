@@ -33,7 +33,7 @@ awk -v out="$work/blocks" '
   inside { print > file }
   { want = 0 }
 ' "$readme"
-for name in quick-start emulator emulator-absolute read-utf8 one-sheet batch cron; do
+for name in quick-start emulator emulator-absolute read-utf8 one-sheet script batch cron; do
   [ -s "$work/blocks/$name" ] || fail "README.md has no tested block '$name'"
 done
 [ "$failures" -eq 0 ] || exit 1
@@ -156,6 +156,16 @@ check_sheets read-utf8 "$work/read-utf8.out" 12
 LC_ALL=C grep -q "$cr" "$work/read-utf8.out" && fail "read-utf8: the text still holds CRs"
 check_sheets one-sheet "$work/one-sheet.out" 12 2 single
 grep -q '^    │  Name: JOHN SMITH  ' "$work/one-sheet.out" || fail "one-sheet: not JOHN SMITH's sheet"
+
+# The scripted listing, with its own keys, in the quick start's folder.
+rm -f "$HOME/bbs/KESTRANE.TXT"
+heading_before=$(heading)
+(cd "$HOME/bbs" && sh -eu "$work/blocks/script" </dev/null) >"$work/script.out" 2>"$work/script.err" ||
+  fail "script: sh failed: $(cat "$work/script.err")"
+heading_after=$(heading)
+check_listing script "$HOME/bbs/KESTRANE.TXT"
+tail -n 1 "$HOME/bbs/kestrane.log" | grep -qxF ' Output to [S]creen, [P]rinter, [F]ile or [Esc]? f' ||
+  fail "script: kestrane.log does not end with the prompt and the F taken"
 
 # kestrane-batch on the emulator's folder, and the UTF-8 copy read with less.
 rm -f "$HOME/dos/c/KESTRANE.TXT"

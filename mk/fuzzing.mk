@@ -60,7 +60,7 @@ define run-fuzzers
 	for t in $(FUZZ_TARGETS); do \
 	  work=$(2)/$$t; mkdir -p $$work $(FUZZ_BUILD)/artifacts/$$t; \
 	  cp fuzz/corpus/$$t/* $$work/; \
-	  case $$t in record_sheet_fuzz) len=-max_len=267;; compiled_sheet_fuzz) len=-max_len=800;; *) len=;; esac; \
+	  case $$t in record_sheet_fuzz) len=-max_len=267;; compiled_sheet_fuzz) len=-max_len=800;; write_behind_fuzz) len=-max_len=784;; *) len=;; esac; \
 	  $(FUZZ_BUILD)/$$t -max_total_time=$(1) -timeout=$(FUZZ_TIMEOUT) -print_final_stats=1 $$len \
 	    -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t/ $(FUZZ_FLAGS) $$work \
 	    > $(FUZZ_BUILD)/logs/$$t.log 2>&1 & \

@@ -2,12 +2,13 @@
 // The record sheet's lines compiled once into fixed bytes and slots, and a
 // sheet laid out from them straight into the block of the text file.
 //
-// The 22 lines below the heading are compiled when the program is built: one
-// image of their bytes as they stand when every value fits its slot (the
-// slots blank, every line ended by CR LF), and the place, width and kind of
-// every slot in it. The heading, which holds the title, is made when the
-// sheet is compiled for that title. A sheet is laid out by copying the
-// heading and the image and writing each value into its slot; a number too
+// The 22 lines below the heading are compiled from the sheet's table
+// (sheet_lines.h) when the program is built: one image of their bytes as
+// they stand when every value fits its slot (the slots blank, every line
+// ended by CR LF), and the place, width, kind and fill of every slot in it.
+// The heading, which holds the title, is made when the sheet is compiled for
+// that title. A sheet is laid out by copying the heading and the image and
+// writing each value into its slot; a number too
 // wide for its slot is then put in its "%" form, with everything behind the
 // slot moved right. The run goes to the sink with the label of each line's
 // first byte, so a write-out that meets a full disk is reported under the

@@ -244,8 +244,8 @@ CompiledSheet::CompiledSheet(std::string_view title) : title_(title) {
 }
 
 bool CompiledSheet::write(const UserRecord& record, const SheetValues& values, float recordNumber,
-                          float userCount, host::Clock& clock, host::Date& date, LaidOutSink& sink) const {
-  std::uint8_t* const room = sink.roomFor(maxBytes_);
+                          float userCount, host::Clock& clock, host::Date& date, BlockBuffer& block) const {
+  std::uint8_t* const room = block.spaceBehindHeld(maxBytes_);
   enterStep(2170);
   date = clock.today();
   if (room == nullptr) return false;
@@ -267,13 +267,13 @@ bool CompiledSheet::write(const UserRecord& record, const SheetValues& values, f
 
   std::size_t length = headingLength + body.image.size();
   if (widened.count == 0) {
-    sink.takeLaidOut(length, lineStarts_);
+    block.appendRun(length, lineStarts_);
     return true;
   }
   // The numbers too wide for their slots, from the last to the first, so
   // that moving the bytes behind one leaves the places of those before it:
   // everything behind the slot moves right by what the number needs more.
-  std::array<LaidOutSink::LabelBoundary, sheetLines> starts = lineStarts_;
+  std::array<BlockBuffer::StepStart, sheetLines> starts = lineStarts_;
   for (std::size_t i = widened.count; i-- > 0;) {
     const TooWide& w = widened.numbers[i];
     const std::size_t at = headingLength + w.at;
@@ -281,11 +281,11 @@ bool CompiledSheet::write(const UserRecord& record, const SheetValues& values, f
     std::memmove(room + at + w.length, room + at + w.width, length - (at + w.width));
     std::memcpy(room + at, w.bytes, w.length);
     length += more;
-    for (LaidOutSink::LabelBoundary& start : starts) {
+    for (BlockBuffer::StepStart& start : starts) {
       if (start.offset > at) start.offset += static_cast<std::uint32_t>(more);
     }
   }
-  sink.takeLaidOut(length, starts);
+  block.appendRun(length, starts);
   return true;
 }
 

@@ -106,9 +106,9 @@ void printRecordSheet(const UserRecord& record, float recordNumber, float userCo
                       LineSink& channel, host::Clock& clock) {
   SheetValues values;
   prepareSheetValues(record, values);
-  if (LaidOutSink* laidOut = channel.laidOut()) {
+  if (BlockBuffer* block = channel.blockBuffer()) {
     host::Date today{};
-    if (!compiledSheet(title).write(record, values, recordNumber, userCount, clock, today, *laidOut)) {
+    if (!compiledSheet(title).write(record, values, recordNumber, userCount, clock, today, *block)) {
       // A value the compiled lines do not lay out: the formatter writes the
       // sheet, with the date the compiled lines read at step 2170.
       writeSheetLines({record, values, recordNumber, userCount}, title, today, channel);

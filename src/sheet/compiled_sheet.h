@@ -8,12 +8,12 @@
 // ended by CR LF), and the place, width, kind and fill of every slot in it.
 // The heading, which holds the title, is made when the sheet is compiled for
 // that title. A sheet is laid out by copying the heading and the image and
-// writing each value into its slot; a number too
-// wide for its slot is then put in its "%" form, with everything behind the
-// slot moved right. The run goes to the block with the label of each line's
-// first byte, so a write-out that meets a full disk is reported under the
-// step of the byte that met the full block, as when the template formatter
-// writes the same sheet piece by piece.
+// writing each value into its slot; a number too wide for its slot is then
+// put in its "%" form, with everything behind the slot moved right. The run
+// goes to the block with the label of each line's first byte, so a write-out
+// that meets a full disk is reported under the step of the byte that met the
+// full block, as when the template formatter writes the same sheet piece by
+// piece.
 
 #include <array>
 #include <cstddef>

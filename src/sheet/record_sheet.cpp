@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/decimal.h"
@@ -37,60 +38,69 @@ const std::vector<TemplateLayout>& sheetLayouts() {
   return layouts;
 }
 
-// One slot of a template line, in the slot's form. A value that can fail is
+// Slot S of line L, in the form the table gives it. A value that can fail is
 // made only when its slot is reached, so a bad one fails with the line
-// written up to that slot.
-void fillSlot(TemplateFormatter& line, const sheet::SlotFill& fill, const SheetInputs& in, LineMark mark) {
-  switch (fill.form) {
-    case Form::text:
-      line.putText(sheet::textOf(fill.value, in), mark);
-      return;
-    case Form::number:
-      line.putNumber(sheet::numberOf(fill.value, in), mark);
-      return;
-    case Form::byteOfCode: {
-      const std::int16_t code = toInt16(sheet::numberOf(fill.value, in));
-      if (code < 0 || code > 255) raiseError(error::illegalFunctionCall);
-      const char byte = static_cast<char>(static_cast<unsigned char>(code));
-      line.putText(std::string_view(&byte, 1), mark);
-      return;
-    }
-    case Form::kilobytes:
-      line.putInt32(toInt32(sheet::numberOf(fill.value, in)) / 1024, mark);
-      return;
+// written up to that slot. The last slot of the line ends it.
+template <std::size_t L, std::size_t S>
+[[gnu::always_inline]] inline void fillSlot(TemplateFormatter& formatter, const SheetInputs& in) {
+  constexpr SheetLine line = sheetLines[L];
+  constexpr sheet::SlotFill fill = line.fills[S];
+  constexpr LineMark mark = S + 1 == line.fillCount ? LineMark::endsLine : LineMark::more;
+  if constexpr (fill.form == Form::text) {
+    formatter.putText(sheet::textOf(fill.value, in), mark);
+  } else if constexpr (fill.form == Form::number) {
+    formatter.putNumber(sheet::numberOf(fill.value, in), mark);
+  } else if constexpr (fill.form == Form::byteOfCode) {
+    const std::int16_t code = toInt16(sheet::numberOf(fill.value, in));
+    if (code < 0 || code > 255) raiseError(error::illegalFunctionCall);
+    const char byte = static_cast<char>(static_cast<unsigned char>(code));
+    formatter.putText(std::string_view(&byte, 1), mark);
+  } else {
+    static_assert(fill.form == Form::kilobytes);
+    formatter.putInt32(toInt32(sheet::numberOf(fill.value, in)) / 1024, mark);
   }
+}
+
+template <std::size_t L, std::size_t... S>
+[[gnu::always_inline]] inline void fillSlots(TemplateFormatter& formatter, const SheetInputs& in,
+                                             std::index_sequence<S...>) {
+  (fillSlot<L, S>(formatter, in), ...);
+}
+
+// Line L of the table under its step label: the heading and the borders by
+// plain printing, the template lines through the template formatter.
+template <std::size_t L>
+[[gnu::always_inline]] inline void writeLine(const SheetInputs& in, std::string_view title, const host::Date& today,
+                                             const std::vector<TemplateLayout>& layouts, LineSink& channel) {
+  using enum LineMark;
+  constexpr SheetLine line = sheetLines[L];
+  enterStep(line.label);
+  if constexpr (line.kind == SheetLine::Kind::heading) {
+    char date[dateTextLength];
+    writeDate(date, today.month, today.day, today.year);
+    printText(channel, "     ", more);
+    printText(channel, title, more);
+    printText(channel, "     ", more);
+    printText(channel, std::string_view(date, sizeof date), endsLine);
+  } else if constexpr (line.kind == SheetLine::Kind::plain) {
+    printText(channel, line.text, endsLine);
+  } else {
+    TemplateFormatter formatter(channel, layouts[L]);
+    fillSlots<L>(formatter, in, std::make_index_sequence<line.fillCount>());
+  }
+}
+
+template <std::size_t... L>
+void writeLines(const SheetInputs& in, std::string_view title, const host::Date& today, LineSink& channel,
+                std::index_sequence<L...>) {
+  const std::vector<TemplateLayout>& layouts = sheetLayouts();
+  (writeLine<L>(in, title, today, layouts, channel), ...);
 }
 
 // Steps 2170 to 2390 through the template formatter and plain printing,
 // piece by piece, with the date read at step 2170.
 void writeSheetLines(const SheetInputs& in, std::string_view title, const host::Date& today, LineSink& channel) {
-  using enum LineMark;
-  const std::vector<TemplateLayout>& layouts = sheetLayouts();
-  for (std::size_t l = 0; l < sheet::sheetLineCount; ++l) {
-    const SheetLine& line = sheetLines[l];
-    enterStep(line.label);
-    switch (line.kind) {
-      case SheetLine::Kind::heading: {
-        char date[dateTextLength];
-        writeDate(date, today.month, today.day, today.year);
-        printText(channel, "     ", more);
-        printText(channel, title, more);
-        printText(channel, "     ", more);
-        printText(channel, std::string_view(date, sizeof date), endsLine);
-        break;
-      }
-      case SheetLine::Kind::plain:
-        printText(channel, line.text, endsLine);
-        break;
-      case SheetLine::Kind::templated: {
-        TemplateFormatter formatter(channel, layouts[l]);
-        for (std::size_t s = 0; s < line.fillCount; ++s) {
-          fillSlot(formatter, line.fills[s], in, s + 1 == line.fillCount ? endsLine : more);
-        }
-        break;
-      }
-    }
-  }
+  writeLines(in, title, today, channel, std::make_index_sequence<sheet::sheetLineCount>());
 }
 
 // The compiled lines for the title, made once and again only for another title.

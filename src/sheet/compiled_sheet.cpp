@@ -235,7 +235,7 @@ CompiledSheet::CompiledSheet(std::string_view title) : title_(title) {
   heading_.append("     ");
   heading_.append(dateTextLength, ' ');
   heading_.append("\r\n");
-  lineStarts_[0] = {0, sheet::sheetLines[0].label};
+  lineStarts_[0] = {0, sheet::headingStep};
   for (std::size_t l = 0; l < bodyLineCount; ++l) {
     lineStarts_[l + 1] = {static_cast<std::uint32_t>(heading_.size() + body.lineStart[l]), bodyLine(l).label};
   }
@@ -246,7 +246,7 @@ CompiledSheet::CompiledSheet(std::string_view title) : title_(title) {
 bool CompiledSheet::write(const UserRecord& record, const SheetValues& values, float recordNumber,
                           float userCount, host::Clock& clock, host::Date& date, BlockBuffer& block) const {
   std::uint8_t* const room = block.spaceBehindHeld(maxBytes_);
-  enterStep(2170);
+  enterStep(sheet::headingStep);
   date = clock.today();
   if (room == nullptr) return false;
 

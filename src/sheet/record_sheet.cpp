@@ -124,7 +124,7 @@ void printRecordSheet(const UserRecord& record, float recordNumber, float userCo
       writeSheetLines({record, values, recordNumber, userCount}, title, today, channel);
     }
   } else {
-    enterStep(2170);
+    enterStep(sheet::headingStep);
     writeSheetLines({record, values, recordNumber, userCount}, title, clock.today(), channel);
   }
   enterStep(2990);
@@ -134,7 +134,7 @@ void printRecordSheetByTemplates(const UserRecord& record, float recordNumber, f
                                  std::string_view title, LineSink& channel, host::Clock& clock) {
   SheetValues values;
   prepareSheetValues(record, values);
-  enterStep(2170);
+  enterStep(sheet::headingStep);
   const host::Date today = clock.today();
   writeSheetLines({record, values, recordNumber, userCount}, title, today, channel);
   enterStep(2990);

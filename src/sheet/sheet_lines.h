@@ -191,6 +191,8 @@ inline constexpr SheetLine sheetLines[] = {
 #undef KESTRANE_RULE29
 
 inline constexpr std::size_t sheetLineCount = std::size(sheetLines);
+// The heading's step, at which the date is read.
+inline constexpr std::uint16_t headingStep = sheetLines[0].label;
 inline constexpr std::size_t sheetWidth = 75;
 
 // A slot at byte i of a template, by the template formatter's rules: "!" an

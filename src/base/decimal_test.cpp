@@ -21,9 +21,17 @@ TEST(WriteDigits, WritesEveryDigitWithoutLeadingZerosEndingWhereAsked) {
     std::uint32_t magnitude;
     const char* digits;
   };
-  const Case cases[] = {{0, "0"},         {7, "7"},           {10, "10"},           {99, "99"},
-                        {100, "100"},     {1000, "1000"},     {12345, "12345"},     {100000, "100000"},
-                        {2097151, "2097151"}, {123456792, "123456792"}, {2147483648u, "2147483648"},
+  const Case cases[] = {{0, "0"},
+                        {7, "7"},
+                        {10, "10"},
+                        {99, "99"},
+                        {100, "100"},
+                        {1000, "1000"},
+                        {12345, "12345"},
+                        {100000, "100000"},
+                        {2097151, "2097151"},
+                        {123456792, "123456792"},
+                        {2147483648u, "2147483648"},
                         {4294967295u, "4294967295"}};
   for (const Case& c : cases) EXPECT_EQ(decimal(c.magnitude), c.digits) << c.magnitude;
 }
@@ -46,8 +54,11 @@ TEST(WriteDate, WritesMonthDayAndYearWithLeadingZeros) {
     int month, day, year;
     const char* text;
   };
-  const Case cases[] = {{12, 23, 2026, "12-23-2026"}, {1, 5, 1996, "01-05-1996"}, {10, 31, 2000, "10-31-2000"},
-                        {2, 29, 2099, "02-29-2099"},  {7, 1, 1980, "07-01-1980"}};
+  const Case cases[] = {{12, 23, 2026, "12-23-2026"},
+                        {1, 5, 1996, "01-05-1996"},
+                        {10, 31, 2000, "10-31-2000"},
+                        {2, 29, 2099, "02-29-2099"},
+                        {7, 1, 1980, "07-01-1980"}};
   for (const Case& c : cases) {
     char text[dateTextLength];
     writeDate(text, c.month, c.day, c.year);

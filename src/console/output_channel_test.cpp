@@ -433,8 +433,7 @@ TEST_F(ChannelTest, PrinterFaults) {
     void (*after)(Channel&, Printer&);
   };
   const Stage stages[] = {
-      {"open", &Printer::openFault, 1050, [](Channel&) {},
-       [](Channel& out) { out.openChannel(Destination::printer); },
+      {"open", &Printer::openFault, 1050, [](Channel&) {}, [](Channel& out) { out.openChannel(Destination::printer); },
        [](Channel& out, Printer& p) {
          out.closeChannel();
          EXPECT_FALSE(p.closed);  // never opened, never closed

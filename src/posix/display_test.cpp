@@ -79,9 +79,7 @@ const PresentCase presentCases[] = {
     // Byte 11 and the cursor bytes 28, 30 and 31 move the cursor without a
     // change of any cell: the present must still move the terminal's cursor.
     {"CursorMoveAloneIsSent",
-     {{{{3, 1, "abc"}}, 3, 4, false, 0, std::nullopt},
-      {{}, 1, 1, false, 0, "\x1b[1;1H"},
-      {{}, 1, 1, false, 0, ""}}},
+     {{{{3, 1, "abc"}}, 3, 4, false, 0, std::nullopt}, {{}, 1, 1, false, 0, "\x1b[1;1H"}, {{}, 1, 1, false, 0, ""}}},
     // The cursor is already at row 1 column 1 after the clear, and ends where
     // the text leaves it; then a short unchanged stretch is sent again rather
     // than jumped over.

@@ -116,14 +116,13 @@ TEST_F(LpPrinterTest, FindsTheFirstExecutableOnThePath) {
 TEST_F(LpPrinterTest, ASpoolerThatFailsGivesTheFaultOfItsStage) {
   struct Case {
     const char* name;
-    std::string spooler;  // the script's body; empty: the spooler is no program at all
+    std::string spooler;              // the script's body; empty: the spooler is no program at all
     std::vector<std::uint8_t> bytes;  // written in one write
     PrinterFault write;
     std::optional<PrinterFault> close;  // not checked where none
   };
   const Case cases[] = {
-      {"fails: a fault at close", "cat > /dev/null\nexit 3", {'x', 13, 10}, PrinterFault::none,
-       PrinterFault::other},
+      {"fails: a fault at close", "cat > /dev/null\nexit 3", {'x', 13, 10}, PrinterFault::none, PrinterFault::other},
       {"killed by a signal", "kill -9 $$", {'x'}, PrinterFault::none, PrinterFault::other},
       // Far more than a pipe holds.
       {"stops reading: the write fails", "exit 0", std::vector<std::uint8_t>(1 << 20, 'x'), PrinterFault::other,
@@ -133,7 +132,8 @@ TEST_F(LpPrinterTest, ASpoolerThatFailsGivesTheFaultOfItsStage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.spooler.empty()) {
-      std::ofstream(dir / "bin" / "lp") << "\x7f" "ELF garbage";
+      std::ofstream(dir / "bin" / "lp") << "\x7f"
+                                           "ELF garbage";
       fs::permissions(dir / "bin" / "lp", fs::perms(0755));
     } else {
       script(dir / "bin", c.spooler);

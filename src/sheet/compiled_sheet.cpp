@@ -188,7 +188,6 @@ template <std::size_t K>
                negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value), widened);
 }
 
-
 // Slot K in the form the table gives it; false for a value the compiled lines
 // do not lay out. The protocol code and the K D/L Today byte count are laid
 // out only where they cannot fail: a whole code from 0 to 255, a whole 32-bit
@@ -223,7 +222,7 @@ template <std::size_t K>
 // Every slot, in sheet order, until one is not laid out.
 template <std::size_t... K>
 [[gnu::always_inline]] inline bool putSlots(std::uint8_t* image, const SheetInputs& in, Widened& widened,
-                                             std::index_sequence<K...>) {
+                                            std::index_sequence<K...>) {
   return (putSlot<K>(image, in, widened) && ...);
 }
 }  // namespace
@@ -243,8 +242,8 @@ CompiledSheet::CompiledSheet(std::string_view title) : title_(title) {
   maxBytes_ = heading_.size() + body.image.size() + numberSlots() * sizeof(TooWide::bytes);
 }
 
-bool CompiledSheet::write(const UserRecord& record, const SheetValues& values, float recordNumber,
-                          float userCount, host::Clock& clock, host::Date& date, BlockBuffer& block) const {
+bool CompiledSheet::write(const UserRecord& record, const SheetValues& values, float recordNumber, float userCount,
+                          host::Clock& clock, host::Date& date, BlockBuffer& block) const {
   std::uint8_t* const room = block.spaceBehindHeld(maxBytes_);
   enterStep(sheet::headingStep);
   date = clock.today();

@@ -1,7 +1,6 @@
 #include "sheet/record_sheet.h"
 
 #include <cstdint>
-
 #include <optional>
 #include <utility>
 #include <vector>

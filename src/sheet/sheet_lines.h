@@ -133,7 +133,7 @@ struct SheetLine {
 // The frame uses the single-line box characters of code page 437 (0xDA top
 // left, 0xC4 rule, 0xC2 and 0xC1 panel joins, 0xBF top right, 0xB3 vertical,
 // 0xC3 and 0xB4 divider ends, 0xC0 bottom left, 0xD9 bottom right).
-#define KESTRANE_RULE29                                                                                        \
+#define KESTRANE_RULE29                                                                                          \
   "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4" \
   "\xC4\xC4"
 #define KESTRANE_RULE39 KESTRANE_RULE29 "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
@@ -144,45 +144,59 @@ inline constexpr std::string_view pwordMask = "***************";
 inline constexpr SheetLine sheetLines[] = {
     {2170, SheetLine::Kind::heading},
     {2180, SheetLine::Kind::plain, "    \xDA" KESTRANE_RULE39 "\xC2" KESTRANE_RULE29 "\xBF"},
-    {2190, "    \xB3  Name: \\                            \\ \xB3    Record ##### of #####    \xB3",
+    {2190,
+     "    \xB3  Name: \\                            \\ \xB3    Record ##### of #####    \xB3",
      {text(&UserRecord::name), number(&SheetInputs::recordNumber), number(&SheetInputs::userCount)}},
-    {2200, "    \xB3 Alias: \\                            \\ \xC3" KESTRANE_RULE29 "\xB4",
-     {text(&UserRecord::alias)}},
-    {2210, "    \xB3  City: \\                            \\ \xB3      Locked Out: \\ \\        \xB3",
+    {2200, "    \xB3 Alias: \\                            \\ \xC3" KESTRANE_RULE29 "\xB4", {text(&UserRecord::alias)}},
+    {2210,
+     "    \xB3  City: \\                            \\ \xB3      Locked Out: \\ \\        \xB3",
      {text(&UserRecord::city), text(&SheetValues::lockedOut)}},
-    {2220, "    \xB3 Pword: \\             \\ DOB:  \\      \\ \xB3         Deleted: \\ \\        \xB3",
+    {2220,
+     "    \xB3 Pword: \\             \\ DOB:  \\      \\ \xB3         Deleted: \\ \\        \xB3",
      {text(pwordMask), text(&UserRecord::dob), text(&SheetValues::deleted)}},
-    {2230, "    \xB3 Phone: \\          \\   Security: ##### \xC3" KESTRANE_RULE29 "\xB4",
+    {2230,
+     "    \xB3 Phone: \\          \\   Security: ##### \xC3" KESTRANE_RULE29 "\xB4",
      {text(&UserRecord::phone), number(&UserRecord::security)}},
-    {2240, "    \xC3" KESTRANE_RULE39 "\xB4     Expert Mode: \\      \\   \xB3",
-     {text(&SheetValues::expertMode)}},
-    {2250, "    \xB3      First Call: \\      \\             \xB3     Chat Status: \\        \\ \xB3",
+    {2240, "    \xC3" KESTRANE_RULE39 "\xB4     Expert Mode: \\      \\   \xB3", {text(&SheetValues::expertMode)}},
+    {2250,
+     "    \xB3      First Call: \\      \\             \xB3     Chat Status: \\        \\ \xB3",
      {text(&UserRecord::firstCall), text(&SheetValues::chatStatus)}},
-    {2260, "    \xB3       Last Call: \\            \\       \xB3          Editor: \\  \\       \xB3",
+    {2260,
+     "    \xB3       Last Call: \\            \\       \xB3          Editor: \\  \\       \xB3",
      {text(&UserRecord::lastCall), text(&SheetValues::editor)}},
-    {2270, "    \xB3 Last File Check: \\      \\             \xB3      Check Msgs: \\ \\        \xB3",
+    {2270,
+     "    \xB3 Last File Check: \\      \\             \xB3      Check Msgs: \\ \\        \xB3",
      {text(&UserRecord::lastFileCheck), text(&SheetValues::checkMsgs)}},
-    {2280, "    \xB3 Subscriber Till: \\      \\             \xB3        Protocol: \\\\         \xB3",
+    {2280,
+     "    \xB3 Subscriber Till: \\      \\             \xB3        Protocol: \\\\         \xB3",
      {text(&UserRecord::subscriberTill), byteOfCode(&UserRecord::protocol)}},
-    {2290, "    \xB3 Time Left Today: ##### minutes        \xC3" KESTRANE_RULE29 "\xB4",
+    {2290,
+     "    \xB3 Time Left Today: ##### minutes        \xC3" KESTRANE_RULE29 "\xB4",
      {number(&UserRecord::timeLeftToday)}},
-    {2300, "    \xB3 Num Calls Total: #####                \xB3 Files U/L Total: ########## \xB3",
+    {2300,
+     "    \xB3 Num Calls Total: #####                \xB3 Files U/L Total: ########## \xB3",
      {number(&UserRecord::numCallsTotal), number(&UserRecord::filesUlTotal)}},
-    {2310, "    \xB3 Num Calls Today: #####                \xB3     K U/L Total: ########## \xB3",
+    {2310,
+     "    \xB3 Num Calls Today: #####                \xB3     K U/L Total: ########## \xB3",
      {number(&UserRecord::numCallsToday), number(&UserRecord::kUlTotal)}},
-    {2320, "    \xC3" KESTRANE_RULE39 "\xB4 Files D/L Total: ########## \xB3",
-     {number(&UserRecord::filesDlTotal)}},
-    {2330, "    \xB3 Vandrel [!] Logon Screen      [!] ZIP \xB3 Files D/L Today: ########## \xB3",
+    {2320, "    \xC3" KESTRANE_RULE39 "\xB4 Files D/L Total: ########## \xB3", {number(&UserRecord::filesDlTotal)}},
+    {2330,
+     "    \xB3 Vandrel [!] Logon Screen      [!] ZIP \xB3 Files D/L Today: ########## \xB3",
      {text(&SheetValues::logonScreen), archiverMark(1), number(&UserRecord::filesDlToday)}},
-    {2340, "    \xB3         [!] Goodbye Screen    [!] LHA \xB3     K D/L Total: ########## \xB3",
+    {2340,
+     "    \xB3         [!] Goodbye Screen    [!] LHA \xB3     K D/L Total: ########## \xB3",
      {text(&SheetValues::goodbyeScreen), archiverMark(2), number(&UserRecord::kDlTotal)}},
-    {2350, "    \xB3         [!] Bulletins         [!] ARJ \xB3     K D/L Today: ########## \xB3",
+    {2350,
+     "    \xB3         [!] Bulletins         [!] ARJ \xB3     K D/L Today: ########## \xB3",
      {text(&SheetValues::bulletins), archiverMark(3), kilobytes(&UserRecord::bytesDlToday)}},
-    {2360, "    \xB3         [!] New Files         [!] ARC \xB3  Last File Area:      ##### \xB3",
+    {2360,
+     "    \xB3         [!] New Files         [!] ARC \xB3  Last File Area:      ##### \xB3",
      {text(&SheetValues::newFiles), archiverMark(4), number(&UserRecord::lastFileArea)}},
-    {2370, "    \xB3         [!] Newsletter        [!] PAK \xB3  Last Mesg Area:      ##### \xB3",
+    {2370,
+     "    \xB3         [!] Newsletter        [!] PAK \xB3  Last Mesg Area:      ##### \xB3",
      {text(&SheetValues::newsletter), archiverMark(5), number(&UserRecord::lastMesgArea)}},
-    {2380, "    \xB3         [!] Net Status                \xB3 Messages posted: ########## \xB3",
+    {2380,
+     "    \xB3         [!] Net Status                \xB3 Messages posted: ########## \xB3",
      {text(&SheetValues::netStatus), number(&UserRecord::messagesPosted)}},
     {2390, SheetLine::Kind::plain, "    \xC0" KESTRANE_RULE39 "\xC1" KESTRANE_RULE29 "\xD9"},
 };
@@ -235,8 +249,8 @@ constexpr bool fillsMatchSlots(const SheetLine& line) {
     const SlotFill& f = line.fills[fill++];
     const bool numberItem = f.form == Form::number || f.form == Form::kilobytes;
     const bool numberValue = f.form != Form::text;
-    const bool numberSource = f.value.source == SlotValue::Source::recordNumber ||
-                              f.value.source == SlotValue::Source::listingNumber;
+    const bool numberSource =
+        f.value.source == SlotValue::Source::recordNumber || f.value.source == SlotValue::Source::listingNumber;
     if (numberItem != slot.number || numberValue != numberSource) return false;
   }
   return fill == line.fillCount;

@@ -328,13 +328,13 @@ void OutputChannel::writeOutBlock(const std::uint8_t* bytes, std::size_t count, 
   }
 }
 
-LaidOutSink* OutputChannel::laidOut() { return open_ && destination_ == Destination::textFile ? this : nullptr; }
+BlockBuffer* OutputChannel::blockBuffer() { return open_ && destination_ == Destination::textFile ? this : nullptr; }
 
-std::uint8_t* OutputChannel::roomFor(std::size_t size) {
+std::uint8_t* OutputChannel::spaceBehindHeld(std::size_t size) {
   return size <= buffer_.size() - pendingBytes_ - held_ ? block() + held_ : nullptr;
 }
 
-void OutputChannel::takeLaidOut(std::size_t count, std::span<const LabelBoundary> boundaries) {
+void OutputChannel::appendRun(std::size_t count, std::span<const StepStart> boundaries) {
   // The run stands behind the held bytes, so block and run are one stretch
   // of the buffer. Every time a byte of it meets a full block (the byte
   // blockSize bytes behind the block's start), that block is held back under
@@ -345,7 +345,7 @@ void OutputChannel::takeLaidOut(std::size_t count, std::span<const LabelBoundary
   while (held_ > blockSize) {
     // The last boundary at or before the byte.
     const auto after = std::upper_bound(boundaries.begin(), boundaries.end(), meeting,
-                                        [](std::size_t at, const LabelBoundary& b) { return at < b.offset; });
+                                        [](std::size_t at, const StepStart& b) { return at < b.offset; });
     if (after != boundaries.begin()) enterStep(std::prev(after)->label);
     holdBackBlock(currentStep());
     meeting += blockSize;

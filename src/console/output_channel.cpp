@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "base/failure.h"
 #include "boarddata/full_form.h"
@@ -341,12 +340,12 @@ void OutputChannel::appendRun(std::size_t count, std::span<const StepStart> boun
   // the byte's label, as writeBytes() would have done; the rest of the
   // stretch stays behind it.
   std::size_t meeting = blockSize - held_;  // the byte's offset in the run
+  std::size_t passed = 0;                   // the step starts at or before it
   held_ += count;
   while (held_ > blockSize) {
-    // The last boundary at or before the byte.
-    const auto after = std::upper_bound(boundaries.begin(), boundaries.end(), meeting,
-                                        [](std::size_t at, const StepStart& b) { return at < b.offset; });
-    if (after != boundaries.begin()) enterStep(std::prev(after)->label);
+    // The bytes that meet full blocks come in order, as do the step starts.
+    while (passed < boundaries.size() && boundaries[passed].offset <= meeting) ++passed;
+    if (passed != 0) enterStep(boundaries[passed - 1].label);
     holdBackBlock(currentStep());
     meeting += blockSize;
   }

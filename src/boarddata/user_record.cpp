@@ -1,5 +1,6 @@
 #include "boarddata/user_record.h"
 
+#include <bit>
 #include <cstring>
 
 #include "base/failure.h"
@@ -9,29 +10,49 @@ namespace kestrane {
 
 namespace {
 
-// Whether any of the eight bytes of `word` lies in 0x21..0x7E: for each byte
-// b, the top bit of (254 - (b & 0x7F)) says (b & 0x7F) < 0x7F, that of ~b
-// says b < 0x80, that of ((b & 0x7F) + 95) says (b & 0x7F) > 0x20; no byte's
-// sum or difference reaches into its neighbour.
-bool holdsPrintable(std::uint64_t word) noexcept {
+// The top bit of each of the eight bytes of `word` that lies in 0x21..0x7E:
+// for each byte b, the top bit of (254 - (b & 0x7F)) says (b & 0x7F) < 0x7F,
+// that of ~b says b < 0x80, that of ((b & 0x7F) + 95) says (b & 0x7F) > 0x20;
+// no byte's sum or difference reaches into its neighbour.
+std::uint64_t printableBytes(std::uint64_t word) noexcept {
   constexpr std::uint64_t ones = 0x0101010101010101u;
   const std::uint64_t low = word & (ones * 0x7F);
-  return ((ones * 254 - low) & ~word & (low + ones * 95) & (ones * 0x80)) != 0;
+  return (ones * 254 - low) & ~word & (low + ones * 95) & (ones * 0x80);
+}
+
+std::uint64_t loadLittleEndian(const char* bytes) noexcept {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// One past the last byte marked in `mask` (a top bit per byte, byte 0 lowest).
+std::size_t pastLastMarked(std::uint64_t mask) noexcept {
+  return static_cast<std::size_t>(63 - std::countl_zero(mask)) / 8 + 1;
 }
 
 }  // namespace
 
 std::string_view trimText(std::string_view text) noexcept {
+  const char* const bytes = text.data();
   std::size_t length = text.size();
-  // Eight bytes at a time from the end while none of them stays.
+  // Eight bytes at a time from the end while none of them stays; in the
+  // first eight that hold one, the last such byte ends the text.
   while (length >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + length - 8, sizeof word);
-    if (holdsPrintable(word)) break;
+    if (const std::uint64_t kept = printableBytes(loadLittleEndian(bytes + length - 8)); kept != 0) {
+      return text.substr(0, length - 8 + pastLastMarked(kept));
+    }
     length -= 8;
   }
+  if (length == 0) return {};
+  if (text.size() >= 8) {
+    // The first bytes, read with the ones behind them, which are cut already.
+    const std::uint64_t kept = printableBytes(loadLittleEndian(bytes)) & ((std::uint64_t{1} << (8 * length)) - 1);
+    return text.substr(0, kept != 0 ? pastLastMarked(kept) : 0);
+  }
   while (length > 0) {
-    auto last = static_cast<unsigned char>(text[length - 1]);
+    auto last = static_cast<unsigned char>(bytes[length - 1]);
     if (last >= 0x21 && last <= 0x7E) break;
     --length;
   }

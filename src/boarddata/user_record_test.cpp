@@ -32,6 +32,28 @@ TEST(TrimText, CutsTrailingBytesOutsideThePrintableRange) {
   for (const auto& [text, trimmed] : cases) EXPECT_EQ(trimText(text), trimmed) << text;
 }
 
+// The last byte that stays may stand anywhere, behind any bytes that go, in a
+// text of any length up to a record's widest field and more.
+TEST(TrimText, KeepsUpToTheLastPrintableByteWhereverItStands) {
+  const unsigned char goes[] = {0x00, 0x01, 0x1A, 0x20, 0x7F, 0x80, 0xB3, 0xFF};
+  const unsigned char stays[] = {0x21, 0x41, 0x7E};
+  for (std::size_t length = 1; length <= 40; ++length) {
+    for (std::size_t last = 0; last < length; ++last) {
+      for (unsigned char kept : stays) {
+        std::string text(length, '\0');
+        for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(goes[(i * 7 + length) % std::size(goes)]);
+        text[0] = 'Q';  // a printable byte before the last one stays too
+        text[last] = static_cast<char>(kept);
+        SCOPED_TRACE("length " + std::to_string(length) + ", the last at " + std::to_string(last));
+        EXPECT_EQ(trimText(text), std::string_view(text).substr(0, last + 1));
+        std::string none(length, '\0');
+        for (std::size_t i = 0; i < length; ++i) none[i] = static_cast<char>(goes[(i * 3 + last) % std::size(goes)]);
+        EXPECT_EQ(trimText(none), "");
+      }
+    }
+  }
+}
+
 void put16(Record& r, std::size_t offset, std::uint8_t b0, std::uint8_t b1) {
   r[offset] = b0;
   r[offset + 1] = b1;

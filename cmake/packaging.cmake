@@ -1,11 +1,10 @@
-# Installing and packaging: the manual page, the install rules beside the
-# program's own, the Debian package (CPack, DEB generator) and the tests that
-# check the page and the package.
+# Installing: the manual page and the copyright file, installed beside the
+# program, and the test that checks the page. The Debian package is built
+# from debian/ by dpkg-buildpackage (mk/packaging.mk), whose dh_auto_install
+# installs exactly what these rules install.
 #
 #   cmake --install BUILD                 bin/kestrane, share/man/man1/kestrane.1.gz,
 #                                         share/doc/kestrane/copyright
-#   cpack -G DEB --config BUILD/CPackConfig.cmake
-#                                         kestrane_<version>_<arch>.deb, under /usr
 
 include(GNUInstallDirs)
 
@@ -31,41 +30,8 @@ else()
 endif()
 
 install(FILES ${KESTRANE_MAN_INSTALLED} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
-# The Debian package.
-set(KESTRANE_MAINTAINER "KESTRANE developers <kestrane@example.org>"
-    CACHE STRING "Maintainer field of the Debian package")
-set(KESTRANE_HOMEPAGE "" CACHE STRING "Homepage field of the Debian package (left out when empty)")
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME kestrane)
-set(CPACK_PACKAGE_VENDOR "KESTRANE developers")
-set(CPACK_PACKAGE_CONTACT "${KESTRANE_MAINTAINER}")
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list a Quorvo 5.x board's user file as record sheets")
-set(CPACK_PACKAGE_DESCRIPTION
-    "kestrane is a console tool for the operator of a Quorvo 5.x bulletin-board
-system. It lists the board's user file USERS.DAT as boxed record sheets, one
-per user (name, alias, city, call dates, security level, screen and chat
-settings, archiver, transfer counters, messages posted), to the screen with
-paging, to the printer through the print spooler, or to the text file
-KESTRANE.TXT. The board's files are never changed.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KESTRANE_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-if(KESTRANE_HOMEPAGE)
-  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KESTRANE_HOMEPAGE}")
-endif()
-# Depends from the libraries the program links (dpkg-shlibdeps, of dpkg-dev).
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The printer destination: lp (cups-client) and a scheduler for it to hand
-# the jobs to, on this machine (cups) or on a print server.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client, cups")
-include(CPack)
+# The copyright file is the Debian package's (machine-readable), kept once.
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(KESTRANE_TESTS)
   # The manual page renders without a single warning.
@@ -73,12 +39,4 @@ if(KESTRANE_TESTS)
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/packaging/check_man_page.sh
                    ${KESTRANE_MAN_PAGE} ${PROJECT_VERSION})
   set_tests_properties(packaging.man_page PROPERTIES TIMEOUT 60)
-
-  # The Debian package of this build tree: built with cpack into a directory
-  # of its own, then inspected with dpkg-deb.
-  add_test(NAME packaging.debian_package
-           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/packaging/check_package.sh
-                   ${CMAKE_CPACK_COMMAND} ${CMAKE_CURRENT_BINARY_DIR}/CPackConfig.cmake
-                   ${PROJECT_VERSION} ${KESTRANE_MAN_PAGE})
-  set_tests_properties(packaging.debian_package PROPERTIES TIMEOUT 120)
 endif()

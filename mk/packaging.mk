@@ -6,6 +6,8 @@
 #   make package                                  build/package/kestrane_<version>_<arch>.deb,
 #                                                 built by dpkg-buildpackage from debian/
 #   make autopkgtest                              the package's autopkgtests against that .deb
+#   make package-clean-root                       builds the package in a fresh Debian 12 root
+#                                                 (mmdebstrap; needs the network)
 #   make package-check                            the package test of `make test`: builds the
 #                                                 package twice and runs lintian, hardening-check,
 #                                                 blhc, the byte-for-byte comparison and the
@@ -19,10 +21,12 @@ DESTDIR ?=
 PACKAGE_PACKAGES := build-essential dpkg-dev debhelper groff-base
 PACKAGE_TEST_PACKAGES := lintian devscripts blhc
 TEST_PACKAGES += $(PACKAGE_PACKAGES) $(PACKAGE_TEST_PACKAGES)
+CLEAN_ROOT_PACKAGES := mmdebstrap
 # (in braces: make would take the parentheses of the pattern for its own)
 PACKAGE_VERSION := ${shell sed -n '1s/^kestrane (\([^)]*\)).*/\1/p' debian/changelog}
 
-.PHONY: install uninstall package packages-package packages-package-test autopkgtest package-check
+.PHONY: install uninstall package packages-package packages-package-test autopkgtest package-check \
+        package-clean-root
 
 packages-package: packages-build
 	@scripts/ensure-packages.sh $(PACKAGE_PACKAGES)
@@ -65,3 +69,9 @@ autopkgtest:
 
 package-check: packages-package-test
 	sh tests/packaging/check_package.sh build/package-check $(JOBS)
+
+# Build-Depends are complete: the package builds in a root that holds only
+# Debian's essential packages, build-essential, apt and what they name.
+package-clean-root:
+	@scripts/ensure-packages.sh $(CLEAN_ROOT_PACKAGES)
+	sh tests/packaging/build_in_clean_root.sh build/clean-root

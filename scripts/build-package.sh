@@ -13,15 +13,17 @@
 # that dpkg-deb dates every file in the package at that date
 # (SOURCE_DATE_EPOCH) whatever the dates in the checkout.
 # With the third argument "full" it builds the source package too
-# (kestrane_VERSION.dsc and .tar.xz), for lintian to check the source.
-# Usage: build-package.sh DIR [JOBS [binary|full]]
+# (kestrane_VERSION.dsc and .tar.xz), for lintian to check the source; with
+# "copy" it only makes the copy.
+# Usage: build-package.sh DIR [JOBS [binary|full|copy]]
 set -euo pipefail
 dir=$1
 jobs=${2:-$(nproc)}
 case ${3:-binary} in
   binary) build=-b ;;
   full) build=-F ;;
-  *) echo "build-package.sh: the build is binary or full, not '$3'" >&2; exit 2 ;;
+  copy) build= ;;
+  *) echo "build-package.sh: the build is binary, full or copy, not '$3'" >&2; exit 2 ;;
 esac
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -42,6 +44,8 @@ if git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   (cd "$top" && tar -c --exclude=./build --exclude=./.git -f - .) | tar -x -m -C "$src" -f -
 fi
+
+[ -n "$build" ] || exit 0
 
 log="$dir/kestrane_${version}_${arch}.build"
 echo "dpkg-buildpackage -us -uc $build in $src (log: $log)"

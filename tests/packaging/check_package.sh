@@ -66,10 +66,12 @@ for line in '-rwxr-xr-x root/root ./usr/bin/kestrane' \
 done
 manifest="$first/kestrane-$version/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/install_manifest.txt"
 if [ -f "$manifest" ]; then
+  # dh_compress may gzip a document that was installed plain: names are
+  # compared without a .gz ending.
   { awk '{ print "." $0 }' "$manifest"
     echo ./usr/share/doc/kestrane/changelog.gz
-    echo ./usr/share/lintian/overrides/kestrane; } | sort -u >"$dir/installed"
-  awk '{ print $3 }' "$dir/files" | sort >"$dir/packaged"
+    echo ./usr/share/lintian/overrides/kestrane; } | sed 's/\.gz$//' | sort -u >"$dir/installed"
+  awk '{ print $3 }' "$dir/files" | sed 's/\.gz$//' | sort >"$dir/packaged"
   if ! cmp -s "$dir/installed" "$dir/packaged"; then
     fail "the package's files are not those cmake --install installed, changelog.gz and the overrides (- expected, + packaged):"
     diff -u "$dir/installed" "$dir/packaged" >&2 || true

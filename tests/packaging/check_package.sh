@@ -114,6 +114,16 @@ if [ -f "$packed" ]; then
   [ "$header" = 0000000000 ] || fail "kestrane.1.gz keeps a name or a time stamp (header bytes 3-7: $header)"
 fi
 
+# The packaged program runs: in a directory without KESTRANE.CFG it shows its
+# banner and the one message, and exits with status 0.
+mkdir "$dir/run"
+if (cd "$dir/run" && printf '\033' | "$root/usr/bin/kestrane" >"$dir/screen" 2>&1); then
+  grep -q '^KESTRANE.CFG not found\.$' "$dir/screen" ||
+    fail "the packaged kestrane did not say 'KESTRANE.CFG not found.'"
+else
+  fail "the packaged kestrane exited with status $?"
+fi
+
 # hardening-check on every ELF program. Fortify may also read "no, only
 # unprotected functions found!": the compiler saw no buffer size to check in
 # any call (blhc below shows -D_FORTIFY_SOURCE=2 on every compile line, and

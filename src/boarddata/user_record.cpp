@@ -87,9 +87,9 @@ void decodeInt32(RecordBytes bytes, StepLabel step, std::size_t offset, float& f
 
 }  // namespace
 
-void decodeUserRecord(RecordBytes bytes, UserRecord& r) {
+void decodeUserRecord(RecordBytes bytes, UserRecord& r, DecodedFields fields) {
   decodeText(bytes, 1090, 0, 31, r.name);
-  decodeText(bytes, 1100, 31, 16, r.pword);
+  if (fields == DecodedFields::all) decodeText(bytes, 1100, 31, 16, r.pword);
   decodeText(bytes, 1110, 47, 31, r.city);
   decodeText(bytes, 1120, 78, 13, r.phone);
   decodeText(bytes, 1130, 91, 9, r.dob);

@@ -55,8 +55,16 @@ struct UserRecord {
 // The text without its trailing bytes outside 0x21..0x7E (steps 200, 210).
 std::string_view trimText(std::string_view text) noexcept;
 
-// Decodes all 37 fields, each under its step label (1090 to 1450). Fills
-// `record` in place, so its texts reuse their storage from record to record.
-void decodeUserRecord(std::span<const std::uint8_t, userRecordLength> bytes, UserRecord& record);
+// Which fields to decode: all of them, or those a record sheet shows, which
+// are all but the password (the sheet shows a mask in its place). No
+// field's decoding can fail, so a field left out changes nothing but the
+// work.
+enum class DecodedFields { all, shownOnSheet };
+
+// Decodes the fields, each under its step label (1090 to 1450). Fills
+// `record` in place, so its texts reuse their storage from record to record;
+// a field left out keeps what it held.
+void decodeUserRecord(std::span<const std::uint8_t, userRecordLength> bytes, UserRecord& record,
+                      DecodedFields fields = DecodedFields::all);
 
 }  // namespace kestrane

@@ -119,6 +119,37 @@ TEST(DecodeUserRecord, EveryFieldFromItsPlaceInTheRecord) {
   EXPECT_EQ(u.archiver, 27.0f);
 }
 
+// The fields a sheet shows are decoded as when all are; the password keeps
+// what it held.
+TEST(DecodeUserRecord, TheFieldsShownOnASheetAreAllButThePassword) {
+  Record r{};
+  for (std::size_t i = 0; i < r.size(); ++i) r[i] = static_cast<std::uint8_t>(0x21 + (i * 37) % 0x5E);
+  UserRecord all;
+  decodeUserRecord(r, all);
+  UserRecord shown;
+  shown.pword = "KEPT";
+  decodeUserRecord(r, shown, DecodedFields::shownOnSheet);
+  EXPECT_EQ(shown.pword, "KEPT");
+  using Text = std::string UserRecord::*;
+  for (Text text : {&UserRecord::name, &UserRecord::city, &UserRecord::phone, &UserRecord::dob,
+                    &UserRecord::firstCall, &UserRecord::lastCall, &UserRecord::lastFileCheck,
+                    &UserRecord::subscriberTill, &UserRecord::alias}) {
+    EXPECT_EQ(shown.*text, all.*text);
+  }
+  using Number = float UserRecord::*;
+  for (Number number :
+       {&UserRecord::security, &UserRecord::numCallsTotal, &UserRecord::timeLeftToday, &UserRecord::lastMesgArea,
+        &UserRecord::lastFileArea, &UserRecord::protocol, &UserRecord::expertMode, &UserRecord::lockedOut,
+        &UserRecord::deleted, &UserRecord::numCallsToday, &UserRecord::logonScreen, &UserRecord::goodbyeScreen,
+        &UserRecord::bulletins, &UserRecord::newFiles, &UserRecord::newsletter, &UserRecord::netStatus,
+        &UserRecord::filesUlTotal, &UserRecord::filesDlTotal, &UserRecord::kUlTotal, &UserRecord::kDlTotal,
+        &UserRecord::messagesPosted, &UserRecord::editor, &UserRecord::chatStatus, &UserRecord::checkMsgs,
+        &UserRecord::filesDlToday, &UserRecord::bytesDlToday, &UserRecord::archiver}) {
+    EXPECT_EQ(shown.*number, all.*number);
+  }
+  EXPECT_EQ(currentStep(), 1450);
+}
+
 TEST(DecodeUserRecord, SixteenBitValuesAreSignedAndExact) {
   const std::pair<std::array<std::uint8_t, 2>, float> cases[] = {
       {{0x00, 0x80}, -32768.0f}, {{0xFF, 0x7F}, 32767.0f}, {{0x01, 0x00}, 1.0f}, {{0xFF, 0xFF}, -1.0f},

@@ -56,7 +56,8 @@ void listRecords(RunState& run, float userCount) {
     auto bytes = run.usersFile->readRecord(recordNumber);
     enterStep(1080);
     run.supplementFile->readRecord(recordNumber);
-    decodeUserRecord(bytes.first<userRecordLength>(), record);
+    // The sheet is all the listing makes of the record.
+    decodeUserRecord(bytes.first<userRecordLength>(), record, DecodedFields::shownOnSheet);
     enterStep(1460);
     if (toScreen) run.console.clearScreen();
     enterStep(1470);

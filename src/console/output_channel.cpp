@@ -119,8 +119,7 @@ void OutputChannel::openChannel(Destination destination, std::span<const host::F
   // each block as it fills, since something may be waiting for it.
   pendingLimit_ = regular ? fullBlockLimit_ : blockSize;
   buffer_.assign(pendingLimit_ + laidOutRoom, 0);
-  pendingLabels_.clear();
-  pendingLabels_.reserve(pendingLimit_ / blockSize);
+  pendingLabels_.assign(pendingLimit_ / blockSize, 0);
   pendingBytes_ = 0;
   held_ = 0;
   open_ = true;
@@ -227,7 +226,7 @@ void OutputChannel::closeChannel() {
 }
 
 void OutputChannel::holdBackBlock(StepLabel label) {
-  pendingLabels_.push_back(label);
+  pendingLabels_[pendingBytes_ / blockSize] = label;
   pendingBytes_ += blockSize;
   held_ -= blockSize;
   if (pendingBytes_ == pendingLimit_) commitPending();
@@ -241,10 +240,10 @@ void OutputChannel::commitPending() {
   // took stays.
   const std::size_t count = pendingBytes_;
   const std::size_t behind = held_;
-  const std::vector<StepLabel> labels = std::move(pendingLabels_);
-  pendingLabels_.clear();
   pendingBytes_ = 0;
   held_ = 0;
+  // Nothing holds a block back while they are written: the labels stay.
+  const std::vector<StepLabel>& labels = pendingLabels_;
 
   cutIfPending(labels.front());
   const std::uint8_t* const bytes = buffer_.data();
@@ -343,7 +342,9 @@ void OutputChannel::appendRun(std::size_t count, std::span<const StepStart> boun
   std::size_t passed = 0;                   // the step starts at or before it
   held_ += count;
   while (held_ > blockSize) {
-    // The bytes that meet full blocks come in order, as do the step starts.
+    // The bytes that meet full blocks come in order, as do the step starts,
+    // several of which a block passes: four at a time, then one by one.
+    while (passed + 4 <= boundaries.size() && boundaries[passed + 3].offset <= meeting) passed += 4;
     while (passed < boundaries.size() && boundaries[passed].offset <= meeting) ++passed;
     if (passed != 0) enterStep(boundaries[passed - 1].label);
     holdBackBlock(currentStep());

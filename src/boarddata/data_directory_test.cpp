@@ -110,7 +110,7 @@ TEST_F(DataDirectoryTest, MissingEmptyOrRefused) {
   };
   for (const auto& [fault, raised] : openFaults) {
     files.failOn("/bbs/KESTRANE.CFG", Op::openReadOnly, fault);
-    EXPECT_EQ(readUnderStep50(), raised) << static_cast<int>(fault);
+    EXPECT_EQ(readUnderStep50(), raised) << host::nameOf(fault);
   }
   files.clearFaults();
   // The working directory may not be searched: a denial, not a missing file.

@@ -245,7 +245,7 @@ TEST_F(ChannelTest, WriteOutErrors) {
       {Op::truncate, FileFault::locked, 70}, {Op::truncate, FileFault::media, 72},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.fault));
+    SCOPED_TRACE(host::nameOf(c.fault));
     FakeFileSystem disk;
     disk.setWorkingDirectory("/home/sysop");
     disk.failOn(filePath, c.op, c.fault);
@@ -259,6 +259,47 @@ TEST_F(ChannelTest, WriteOutErrors) {
     EXPECT_EQ(disk.openHandles(), 0);
     out.closeChannel();
   }
+}
+
+// A file share reports at the close what it could not store: the close of
+// KESTRANE.TXT fails under the close's label with the code a write-out gives
+// for the same fault, once. After a write-out that failed, that failure is
+// the one reported.
+TEST_F(ChannelTest, AFailingCloseIsReportedWithTheCodeOfAWriteOut) {
+  using Op = FakeFileSystem::Op;
+  const std::pair<FileFault, ErrorCode> cases[] = {
+      {FileFault::full, 61}, {FileFault::media, 72}, {FileFault::notReady, 71}, {FileFault::other, 57},
+  };
+  for (const auto& [fault, code] : cases) {
+    SCOPED_TRACE(host::nameOf(fault));
+    FakeFileSystem disk;
+    disk.setWorkingDirectory("/home/sysop");
+    disk.addFile(filePath, "old");
+    disk.failOn(filePath, Op::close, fault);
+    OutputChannel out(console, disk, printer);
+    out.openChannel(Destination::textFile);
+    out.writeText("some bytes");
+    enterStep(1510);
+    Failure failure = testkit::requireFailure([&] { out.closeChannel(); });
+    EXPECT_EQ(failure.code, code);
+    EXPECT_EQ(failure.label, 1510);
+    EXPECT_EQ(disk.openHandles(), 0);
+    EXPECT_EQ(disk.contents(filePath), "some bytes");
+    enterStep(4030);
+    EXPECT_NO_THROW(out.closeChannel());
+    EXPECT_EQ(disk.calls(Op::close), 1);
+  }
+
+  FakeFileSystem disk;
+  disk.setWorkingDirectory("/home/sysop");
+  disk.failOn(filePath, Op::write, FileFault::media);
+  disk.failOn(filePath, Op::close, FileFault::full);
+  OutputChannel out(console, disk, printer);
+  out.openChannel(Destination::textFile);
+  out.writeText("some bytes");
+  enterStep(1510);
+  EXPECT_EQ(testkit::requireFailure([&] { out.closeChannel(); }).code, 72);
+  EXPECT_EQ(disk.openHandles(), 0);
 }
 
 TEST_F(ChannelTest, OpenErrors) {
@@ -278,7 +319,7 @@ TEST_F(ChannelTest, OpenErrors) {
       {false, FileFault::notReady, 71},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.exists) + " " + std::to_string(static_cast<int>(c.fault)));
+    SCOPED_TRACE(std::to_string(c.exists) + " " + host::nameOf(c.fault));
     FakeFileSystem disk;
     disk.setWorkingDirectory("/home/sysop");
     if (c.exists) {

@@ -5,8 +5,6 @@
 #include <iterator>
 
 #include "base/failure.h"
-#include "boarddata/full_form.h"
-#include "boarddata/host_path.h"
 #include "host/file_fault_codes.h"
 
 namespace kestrane {
@@ -51,7 +49,8 @@ constexpr std::uint8_t endOfFileByte = 26;
 OutputChannel::OutputChannel(Console& console, host::FileSystem& files, host::Printer& printer)
     : console_(console), files_(files), printer_(printer) {}
 
-void OutputChannel::openChannel(Destination destination, std::span<const host::FileHandle> boardFiles) {
+void OutputChannel::openChannel(const ChannelTarget& target, std::span<const host::FileHandle> boardFiles) {
+  const Destination destination = target.destination;
   destination_ = destination;
   if (destination == Destination::screen) {
     open_ = true;
@@ -63,16 +62,11 @@ void OutputChannel::openChannel(Destination destination, std::span<const host::F
     return;
   }
 
-  // The text file, in the current directory.
-  FullForm form = fullForm(destinationName(destination), files_.workingDirectory());
-  HostPath where = findHostPath(files_, form);
-  if (where.fault != FileFault::none && where.fault != FileFault::noFile) {
-    raiseOutputError(host::FileOperation::lookUp, where.fault);
-  }
-  // A missing file is created and opened in one step.
+  // The text file, where the look-up found it; a missing file is created
+  // and opened in one step.
   host::FileHandle handle = -1;
   bool regular = false;
-  FileFault fault = files_.openOutput(where.path, where.fault == FileFault::noFile, handle, regular);
+  FileFault fault = files_.openOutput(target.hostPath, target.create, handle, regular);
   if (fault != FileFault::none) raiseOutputError(host::FileOperation::open, fault);
   for (host::FileHandle board : boardFiles) {
     if (board >= 0 && files_.sameFile(handle, board)) {

@@ -20,6 +20,12 @@ using testkit::FakeFileSystem;
 
 const std::string filePath = "/home/sysop/KESTRANE.TXT";
 
+// KESTRANE.TXT in the working directory, as the look-up finds it: to be
+// created when nothing stands there.
+ChannelTarget textFileIn(const FakeFileSystem& disk) {
+  return ChannelTarget(filePath, !disk.hasFile(filePath) && !disk.hasDirectory(filePath));
+}
+
 // What plain printing and the template formatter do: write a text through
 // the sink.
 void write(LineSink& sink, const std::string& bytes) { sink.writeText(bytes); }
@@ -50,7 +56,7 @@ class ChannelTest : public ::testing::Test {
   std::string file() const { return files.contents(filePath).value_or("<missing>"); }
   void openFile() {
     enterStep(1050);
-    channel.openChannel(Destination::textFile);
+    channel.openChannel(textFileIn(files));
     ASSERT_TRUE(channel.isOpen());
     ASSERT_EQ(channel.destination(), Destination::textFile);
   }
@@ -139,7 +145,7 @@ TEST_F(ChannelTest, ClosingWithNothingWrittenLeavesAnEmptyFile) {
   FakeFileSystem fresh;
   fresh.setWorkingDirectory("/home/sysop");
   OutputChannel created(console, fresh, printer);
-  created.openChannel(Destination::textFile);
+  created.openChannel(textFileIn(fresh));
   created.closeChannel();
   EXPECT_EQ(fresh.contents(filePath), std::string());
   EXPECT_EQ(fresh.log.front(), "create " + filePath);
@@ -179,7 +185,7 @@ TEST_F(ChannelTest, FullDiskWhileWriting) {
     disk.addFile(filePath, std::string(5000, 'o'));
     disk.setCapacity(filePath, c.capacity);
     OutputChannel out(console, disk, printer);
-    out.openChannel(Destination::textFile);
+    out.openChannel(textFileIn(disk));
     std::string bytes;
     for (std::size_t i = 0; i < c.before; ++i) bytes.push_back(static_cast<char>('A' + i % 26));
     enterStep(2170);
@@ -250,7 +256,7 @@ TEST_F(ChannelTest, WriteOutErrors) {
     disk.setWorkingDirectory("/home/sysop");
     disk.failOn(filePath, c.op, c.fault);
     OutputChannel out(console, disk, printer);
-    out.openChannel(Destination::textFile);
+    out.openChannel(textFileIn(disk));
     out.writeText("some bytes");
     enterStep(1510);
     Failure failure = testkit::requireFailure([&] { out.closeChannel(); });
@@ -277,7 +283,7 @@ TEST_F(ChannelTest, AFailingCloseIsReportedWithTheCodeOfAWriteOut) {
     disk.addFile(filePath, "old");
     disk.failOn(filePath, Op::close, fault);
     OutputChannel out(console, disk, printer);
-    out.openChannel(Destination::textFile);
+    out.openChannel(textFileIn(disk));
     out.writeText("some bytes");
     enterStep(1510);
     Failure failure = testkit::requireFailure([&] { out.closeChannel(); });
@@ -295,7 +301,7 @@ TEST_F(ChannelTest, AFailingCloseIsReportedWithTheCodeOfAWriteOut) {
   disk.failOn(filePath, Op::write, FileFault::media);
   disk.failOn(filePath, Op::close, FileFault::full);
   OutputChannel out(console, disk, printer);
-  out.openChannel(Destination::textFile);
+  out.openChannel(textFileIn(disk));
   out.writeText("some bytes");
   enterStep(1510);
   EXPECT_EQ(testkit::requireFailure([&] { out.closeChannel(); }).code, 72);
@@ -330,7 +336,7 @@ TEST_F(ChannelTest, OpenErrors) {
     }
     OutputChannel out(console, disk, printer);
     enterStep(1050);
-    Failure failure = testkit::requireFailure([&] { out.openChannel(Destination::textFile); });
+    Failure failure = testkit::requireFailure([&] { out.openChannel(textFileIn(disk)); });
     EXPECT_EQ(failure.code, c.code);
     EXPECT_EQ(failure.label, 1050);
     EXPECT_FALSE(out.isOpen());
@@ -340,31 +346,6 @@ TEST_F(ChannelTest, OpenErrors) {
       EXPECT_EQ(disk.contents(filePath), "old");
     }
   }
-}
-
-TEST_F(ChannelTest, OpenFindsTheDirectoryAndTheFileAsTheyAre) {
-  // A directory by that name.
-  files.addDirectory(filePath);
-  enterStep(1050);
-  EXPECT_EQ(testkit::requireFailure([&] { channel.openChannel(Destination::textFile); }).code, 75);
-
-  // The working directory is gone.
-  FakeFileSystem gone;
-  gone.setWorkingDirectory("/home/sysop");
-  gone.remove("/home");
-  OutputChannel lost(console, gone, printer);
-  EXPECT_EQ(testkit::requireFailure([&] { lost.openChannel(Destination::textFile); }).code, 76);
-
-  // A file in lower case is the same file.
-  FakeFileSystem lower;
-  lower.setWorkingDirectory("/home/sysop");
-  lower.addFile("/home/sysop/kestrane.txt", "old");
-  OutputChannel found(console, lower, printer);
-  found.openChannel(Destination::textFile);
-  found.writeText("new");
-  found.closeChannel();
-  EXPECT_EQ(lower.contents("/home/sysop/kestrane.txt"), "new");
-  EXPECT_FALSE(lower.hasFile(filePath));
 }
 
 // A device or a FIFO in the file's place takes the listing as it comes:
@@ -395,7 +376,7 @@ TEST_F(ChannelTest, ATextFileThatIsAnOpenBoardFileIsRefused) {
     files.link(filePath, linked);
     OutputChannel out(console, files, printer);
     enterStep(1050);
-    Failure failure = testkit::requireFailure([&] { out.openChannel(Destination::textFile, board); });
+    Failure failure = testkit::requireFailure([&] { out.openChannel(textFileIn(files), board); });
     EXPECT_EQ(failure.code, 75);
     EXPECT_EQ(failure.label, 1050);
     EXPECT_FALSE(out.isOpen());
@@ -410,7 +391,7 @@ TEST_F(ChannelTest, ATextFileThatIsAnOpenBoardFileIsRefused) {
   files.remove(filePath);
   files.addFile(filePath, "old");
   OutputChannel out(console, files, printer);
-  out.openChannel(Destination::textFile, board);
+  out.openChannel(textFileIn(files), board);
   out.closeChannel();
   EXPECT_EQ(file(), "");
 }

@@ -97,7 +97,7 @@ SheetTrace runSheetCase(const SheetCase& c, bool byTemplates) {
   OutputChannel channel(console, tracing, printer);
 
   enterStep(1050);
-  channel.openChannel(Destination::textFile);
+  channel.openChannel(ChannelTarget(filePath, !c.oldContents));
   // The faults start after the opening, which is not what is compared.
   if (c.capacity) files.setCapacity(filePath, *c.capacity);
   if (c.fault) files.failOn(filePath, c.fault->op, c.fault->fault, c.fault->after);

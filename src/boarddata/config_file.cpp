@@ -1,12 +1,10 @@
-#include "boarddata/data_directory.h"
+#include "boarddata/config_file.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
 #include "base/failure.h"
-#include "base/single_precision.h"
-#include "boarddata/board_file.h"
 #include "boarddata/full_form.h"
 #include "boarddata/host_path.h"
 #include "host/file_fault_codes.h"
@@ -148,20 +146,6 @@ constexpr std::size_t configChunk = 4096;
 // long, and the program neither reads nor holds more of it.
 constexpr std::uint64_t configLimit = 65536;
 
-// Opens a board file by the open rule under one step, counts its records
-// under the next, and closes it.
-std::int32_t countRecordsInSteps(host::FileSystem& files, std::string_view dataDirectory, std::string_view name,
-                                 std::int32_t recordLength, StepLabel openStep, StepLabel countStep) {
-  enterStep(openStep);
-  std::string path(dataDirectory);
-  path += name;
-  BoardFile file(files, path, recordLength);
-  enterStep(countStep);
-  std::int32_t count = file.recordCount();
-  file.close();
-  return count;
-}
-
 }  // namespace
 
 std::string configItem(std::span<const std::uint8_t> bytes) {
@@ -213,27 +197,6 @@ std::string readDataDirectory(host::FileSystem& files) {
   enterStep(60);
   item += workSubdirectory;
   return item;
-}
-
-std::int32_t countRecords(host::FileSystem& files, std::string_view dataDirectory, std::string_view name,
-                          std::int32_t recordLength) {
-  std::string path(dataDirectory);
-  path += name;
-  BoardFile file(files, path, recordLength);
-  std::int32_t count = file.recordCount();
-  file.close();
-  return count;
-}
-
-BoardCounts countAreasAndConferences(host::FileSystem& files, std::string_view dataDirectory) {
-  BoardCounts counts;
-  counts.fileAreaCount = toSingle(countRecordsInSteps(files, dataDirectory, "FAREA.DAT", 1280, 70, 80));
-  counts.areaPartLength = counts.fileAreaCount * 2.0f;
-  counts.conferenceCount = toSingle(countRecordsInSteps(files, dataDirectory, "MCONF.DAT", 256, 90, 100));
-  counts.conferencePartLength = counts.conferenceCount * 10.0f;
-  enterStep(110);
-  counts.supplementLength = counts.conferencePartLength + counts.areaPartLength;
-  return counts;
 }
 
 }  // namespace kestrane

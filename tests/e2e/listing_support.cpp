@@ -90,4 +90,11 @@ std::vector<std::string> splitLines(const std::string& bytes) {
   }
 }
 
+int stepWritingByte(std::size_t offset) {
+  const std::size_t inRecord = offset % recordBytesInFile;
+  if (inRecord < 35) return 2170;
+  if (inRecord >= sheetBytesInFile) return 1485;
+  return 2180 + 10 * static_cast<int>((inRecord - 35) / 77);
+}
+
 }  // namespace kestrane::e2e

@@ -1,6 +1,7 @@
 #pragma once
 // The users and the expected sheet shared by the listing tests.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,16 @@ std::string sheetHeading();
 
 // alice's whole sheet as the file holds it (code page 437, CR LF).
 std::string aliceSheetInFile(int userCount = 3, int recordNumber = 1);
+
+// The geometry of a listing in KESTRANE.TXT: a sheet is its heading line (33
+// characters) and 22 box lines (75), each with CR LF; each sheet is followed
+// by the form-feed line (12, CR, LF).
+inline constexpr std::size_t sheetBytesInFile = 35 + 22 * 77;
+inline constexpr std::size_t recordBytesInFile = sheetBytesInFile + 3;
+
+// The step that writes byte `offset` (from 0) of a listing: the heading
+// 2170, box line k 2180 + 10 k, the form-feed line 1485.
+int stepWritingByte(std::size_t offset);
 
 // A line of a sheet file as its lines (split at CR LF).
 std::vector<std::string> splitLines(const std::string& bytes);

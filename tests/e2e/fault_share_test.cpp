@@ -15,12 +15,6 @@
 namespace kestrane::e2e {
 namespace {
 
-std::string threeSheets() {
-  std::string listing;
-  for (int r = 1; r <= 3; ++r) listing += aliceSheetInFile(3, r) + "\x0c\r\n";
-  return listing;
-}
-
 // Three users on the share; the program runs in the share's root, so
 // KESTRANE.CFG, the board and KESTRANE.TXT are all reached through it.
 class FaultShareTest : public ::testing::Test {
@@ -52,7 +46,7 @@ class WriteFaultTest : public FaultShareTest, public ::testing::WithParamInterfa
 // the share) ends the run at once, however long the share would refuse.
 TEST_P(WriteFaultTest, EndsAtTheStepOfTheByteThatMetTheBlockAndKeepsTheBlocksBefore) {
   const WriteFault& c = GetParam();
-  const std::string expected = threeSheets();
+  const std::string expected = aliceListingInFile(3);
   ASSERT_EQ(expected.size(), 3 * recordBytesInFile);
   share.setFaults({"write KESTRANE.TXT " + std::string(c.error) + " " + std::to_string(c.nth)});
   const auto before = snapshot(share.backing() + "/BOARD");
@@ -104,7 +98,7 @@ TEST_P(CloseFaultTest, IsReportedOnceAtTheCloseWithTheCodeOfAWriteOut) {
   EXPECT_TRUE(result.output.ends_with("\nError " + std::to_string(c.code) + " in line 1510 .\n")) << result.output;
   EXPECT_EQ(result.output.find("Error"), result.output.rfind("Error")) << "reported once: " << result.output;
   EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(listing(), threeSheets());
+  EXPECT_EQ(listing(), aliceListingInFile(3));
 }
 
 std::string closeFaultName(const ::testing::TestParamInfo<CloseFault>& info) { return info.param.error; }
@@ -143,7 +137,7 @@ TEST_F(FaultShareTest, WithoutAFaultTheListingIsWhole) {
   RunResult result = runRedirected(inTheShare());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.output.ends_with("[Esc]? f")) << result.output;
-  EXPECT_EQ(listing(), threeSheets());
+  EXPECT_EQ(listing(), aliceListingInFile(3));
 }
 
 }  // namespace

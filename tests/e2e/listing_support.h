@@ -31,6 +31,10 @@ inline constexpr std::size_t recordBytesInFile = sheetBytesInFile + 3;
 // 2170, box line k 2180 + 10 k, the form-feed line 1485.
 int stepWritingByte(std::size_t offset);
 
+// The whole listing of `userCount` alices as the file holds it: each sheet
+// followed by its form-feed line.
+std::string aliceListingInFile(int userCount);
+
 // A line of a sheet file as its lines (split at CR LF).
 std::vector<std::string> splitLines(const std::string& bytes);
 

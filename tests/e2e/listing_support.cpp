@@ -63,8 +63,12 @@ std::vector<std::string> aliceBoxLines(int userCount, int recordNumber) {
       "    │         [ ] Net Status                │ Messages posted:          7 │",
       "    └───────────────────────────────────────┴─────────────────────────────┘",
   };
-  lines[1].replace(lines[1].find("1 of     3"), 10,
-                   std::to_string(recordNumber) + " of     " + std::to_string(userCount));
+  // The two number slots of five, right-aligned: "Record ##### of #####".
+  auto slot = [](int value) {
+    const std::string digits = std::to_string(value);
+    return std::string(digits.size() < 5 ? 5 - digits.size() : 0, ' ') + digits;
+  };
+  lines[1].replace(lines[1].find("Record ") + 7, 14, slot(recordNumber) + " of " + slot(userCount));
   return lines;
 }
 

@@ -17,6 +17,7 @@ struct FaultCodes {
 // No default: a new fault does not compile until it has its row.
 constexpr FaultCodes codesOf(FileFault fault) {
   using namespace error;
+  // clang-format off
   switch (fault) {
     //                                  configOpen           read                 boardOpen            boardCreate          outputOpen           outputWrite
     case FileFault::none:         return {0,                   0,                   0,                   0,                   0,                   0};
@@ -30,9 +31,10 @@ constexpr FaultCodes codesOf(FileFault fault) {
     case FileFault::isDirectory:  return {fileNotFound,        pathFileAccessError, pathFileAccessError, pathFileAccessError, pathFileAccessError, deviceIoError};
     case FileFault::notReady:     return {fileNotFound,        pathFileAccessError, pathFileAccessError, pathFileAccessError, diskNotReady,        diskNotReady};
     case FileFault::media:        return {fileNotFound,        pathFileAccessError, pathFileAccessError, pathFileAccessError, pathFileAccessError, diskMediaError};
+    case FileFault::stopped:  // no failure (the run ends); read as `other` if asked
     case FileFault::other:        return {fileNotFound,        pathFileAccessError, pathFileAccessError, pathFileAccessError, pathFileAccessError, deviceIoError};
-    case FileFault::stopped:      return {fileNotFound,        pathFileAccessError, pathFileAccessError, pathFileAccessError, pathFileAccessError, deviceIoError};
   }
+  // clang-format on
   return codesOf(FileFault::other);  // a value outside the enumeration
 }
 

@@ -39,6 +39,7 @@ int run(const std::vector<std::string>& command) {
       dup2(null, STDERR_FILENO);
     }
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());

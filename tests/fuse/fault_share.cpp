@@ -270,6 +270,7 @@ int main(int argc, char* argv[]) {
   std::vector<std::string> arguments = {argv[0], "-f", "-s", "-o", "fsname=kestrane-fault-share,subtype=fault",
                                         argv[2]};
   std::vector<char*> fuseArgv;
+  fuseArgv.reserve(arguments.size());
   for (std::string& argument : arguments) fuseArgv.push_back(argument.data());
   return fuse_main(static_cast<int>(fuseArgv.size()), fuseArgv.data(), &operations, nullptr);
 }

@@ -140,5 +140,24 @@ TEST_F(FaultShareTest, WithoutAFaultTheListingIsWhole) {
   EXPECT_EQ(listing(), aliceListingInFile(3));
 }
 
+// A slow share: Esc typed at the terminal while the first sheet is being
+// written (each write-out takes most of a second) ends the listing after that
+// sheet and its form-feed line, however long the sheet took.
+TEST_F(FaultShareTest, EscTypedWhileASheetIsWrittenSlowlyEndsTheListingAfterThatSheet) {
+  share.setFaults({"slow KESTRANE.TXT 800"});
+  TerminalSession term(share.mountPoint());
+  term.waitForText("[Esc]?");
+  term.sendText("f");
+  // The program has taken the key and waits on the share, in the first of
+  // the first sheet's three write-outs.
+  term.waitForQuiet();
+  term.sendKeys("Escape");
+  EXPECT_EQ(term.waitForExit(), 0);
+  EXPECT_TRUE(term.terminalRestored());
+  const std::string written = listing();
+  EXPECT_EQ(written.size(), recordBytesInFile) << "bytes of the listing written";
+  EXPECT_TRUE(aliceListingInFile(3).starts_with(written)) << "the listing as written";
+}
+
 }  // namespace
 }  // namespace kestrane::e2e

@@ -64,11 +64,11 @@ int main() {
   });
 
   Host host{files, *keyboard, *display, printer, clock, systemConsole};
-  kestrane::runProgram(host);
+  const int status = kestrane::runProgram(host);
 
   if (ttyDisplay) ttyDisplay->finish();
   if (transcript) transcript->finish();
   events.setResizeHandler(nullptr);
   session.restore();
-  return 0;
+  return status;
 }

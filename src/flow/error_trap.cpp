@@ -3,7 +3,6 @@
 #include <string>
 
 #include "console/plain_print.h"
-#include "flow/startup.h"
 
 namespace kestrane {
 
@@ -80,7 +79,7 @@ void runErrorTrap(RunState& run, const Failure& raised) {
     }
   }
   try {
-    closeChannels(run);
+    closeOpenFiles(run);
   } catch (const Failure& second) {
     reportSecondFailure(run, failure, second);
     return;

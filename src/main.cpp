@@ -7,6 +7,8 @@
 
 #include "flow/program.h"
 #include "host/host.h"
+#include "host/wait_preparation.h"
+#include "posix/interruptible_wait.h"
 #include "posix/lp_printer.h"
 #include "posix/posix_file_system.h"
 #include "posix/posix_system_console.h"
@@ -29,17 +31,27 @@ int main() {
   SignalEvents events;
   TerminalSession session(events, STDIN_FILENO);
 
-  PosixFileSystem files(&events);
+  // Every wait of the program: it brings the world up to date first (the
+  // flow registers what holds it back), and a termination request or the
+  // operator's Esc ends it.
+  WaitPreparation preparation;
+  Waits waits(events, &preparation);
+
+  PosixFileSystem files(&waits);
 
   std::unique_ptr<Keyboard> keyboard;
   if (isatty(STDIN_FILENO)) {
-    keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO, events);
+    auto terminalKeyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO, events);
+    terminalKeyboard->waitThrough(waits);
+    keyboard = std::move(terminalKeyboard);
   } else {
-    keyboard = std::make_unique<RedirectedKeyboard>(STDIN_FILENO, events);
+    auto redirected = std::make_unique<RedirectedKeyboard>(STDIN_FILENO, events);
+    redirected->waitThrough(waits);
+    keyboard = std::move(redirected);
   }
 
-  FdTerminalLink terminal(STDOUT_FILENO, events);
-  FdOutputPort standardOutput(STDOUT_FILENO, &events);
+  FdTerminalLink terminal(STDOUT_FILENO, waits);
+  FdOutputPort standardOutput(STDOUT_FILENO, &waits);
   std::unique_ptr<TtyDisplay> ttyDisplay;
   std::unique_ptr<TranscriptDisplay> transcript;
   Display* display = nullptr;
@@ -54,7 +66,7 @@ int main() {
   }
 
   LpPrinter printer;
-  printer.stopOn(&events);
+  printer.waitThrough(&waits);
   SystemClock clock;
   PosixSystemConsole systemConsole;
   // The system console shares standard output with the display.
@@ -63,12 +75,13 @@ int main() {
     if (transcript) transcript->finish();
   });
 
-  Host host{files, *keyboard, *display, printer, clock, systemConsole};
+  Host host{files, *keyboard, *display, printer, clock, systemConsole, &preparation};
   kestrane::runProgram(host);
 
   if (ttyDisplay) ttyDisplay->finish();
   if (transcript) transcript->finish();
   events.setResizeHandler(nullptr);
+  waits.watchKeys(nullptr);
   session.restore();
   return 0;
 }

@@ -91,8 +91,9 @@ std::span<const std::uint8_t> BoardFile::readRecord(std::int32_t n) {
   return buffer_;
 }
 
-void BoardFile::readAhead() {
+void BoardFile::readAheadFromNowOn(host::WaitPreparation* preparation) {
   if (!window_.empty() || !files_.isOrdinaryFile(handle_)) return;
+  if (preparation != nullptr) registration_.emplace(preparation, *this);
   constexpr std::size_t windowBytes = 64 * 1024;
   const auto length = static_cast<std::size_t>(recordLength_);
   try {
@@ -122,6 +123,8 @@ bool BoardFile::readThroughWindow(std::uint64_t position) {
 }
 
 void BoardFile::close() noexcept {
+  registration_.reset();
+  windowHeld_ = 0;
   if (handle_ >= 0) {
     files_.close(handle_);
     handle_ = -1;

@@ -17,7 +17,7 @@
 #include "posix/standard_streams.h"
 #include "posix/system_clock.h"
 #include "posix/terminal_keyboard.h"
-#include "posix/terminal_session.h"
+#include "posix/terminal_and_signal_settings.h"
 #include "posix/transcript_display.h"
 #include "posix/tty_display.h"
 
@@ -29,7 +29,7 @@ int main() {
   openClosedStandardStreams();
 
   SignalEvents events;
-  TerminalSession session(events, STDIN_FILENO);
+  TerminalAndSignalSettings settings(events, STDIN_FILENO);
 
   // Every wait of the program: it brings the world up to date first (the
   // flow registers what holds it back), and a termination request or the
@@ -82,6 +82,6 @@ int main() {
   if (transcript) transcript->finish();
   events.setResizeHandler(nullptr);
   waits.watchKeys(nullptr);
-  session.restore();
+  settings.restore();
   return 0;
 }

@@ -156,7 +156,7 @@ TEST_P(TerminalWaitTest, Behaves) {
   const Behaviour behaviour = std::get<1>(GetParam());
   WaitScene scene;
   kind.setUp(scene);
-  TerminalSession term(scene.dir.path(), scene.environment());
+  ProgramInTmux term(scene.dir.path(), scene.environment());
   if (!kind.keys.empty()) {
     term.waitForText("[Esc]?");
     term.sendText(kind.keys);
@@ -225,7 +225,7 @@ TEST(TerminalWaits, KeysTypedDuringAWaitReachTheNextPollsInOrder) {
   const std::string config = readFile(scene.dir / "KESTRANE.CFG");
   fs::remove(scene.dir / "KESTRANE.CFG");
   ASSERT_EQ(mkfifo((scene.dir / "KESTRANE.CFG").c_str(), 0600), 0);
-  TerminalSession term(scene.dir.path());
+  ProgramInTmux term(scene.dir.path());
   term.waitFor([&](const auto& rows, auto) { return sameTop(rows, bannerRows); }, "for the banner");
   ASSERT_TRUE(waitUntilBlocked(term.programPid()));
   // q is echoed and blanked, the cursor key echoed as its two bytes (a blank

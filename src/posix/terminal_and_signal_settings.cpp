@@ -1,4 +1,4 @@
-#include "posix/terminal_session.h"
+#include "posix/terminal_and_signal_settings.h"
 
 #include <signal.h>
 #include <termios.h>
@@ -114,7 +114,7 @@ void install(int signal, void (*handler)(int), int flags) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(SignalEvents& events, int inputFd) {
+TerminalAndSignalSettings::TerminalAndSignalSettings(SignalEvents& events, int inputFd) {
   sessionOpen = true;
   activeEvents = &events;
 
@@ -169,9 +169,9 @@ TerminalSession::TerminalSession(SignalEvents& events, int inputFd) {
   }
 }
 
-TerminalSession::~TerminalSession() { restore(); }
+TerminalAndSignalSettings::~TerminalAndSignalSettings() { restore(); }
 
-void TerminalSession::restore() {
+void TerminalAndSignalSettings::restore() {
   if (!sessionOpen) return;
   sessionOpen = false;
   restoreModes();
@@ -185,6 +185,6 @@ void TerminalSession::restore() {
   activeEvents = nullptr;
 }
 
-bool TerminalSession::raw() const { return rawActive != 0; }
+bool TerminalAndSignalSettings::raw() const { return rawActive != 0; }
 
 }  // namespace kestrane::host

@@ -1,4 +1,4 @@
-#include "posix/terminal_session.h"
+#include "posix/terminal_and_signal_settings.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -35,14 +35,14 @@ void (*handlerOf(int signal))(int) {
   return action.sa_handler;
 }
 
-TEST(TerminalSession, SetsRawInputAndPutsTheModesBack) {
+TEST(TerminalAndSignalSettings, SetsRawInputAndPutsTheModesBack) {
   PseudoTerminal pty;
   if (pty.slave() < 0) GTEST_SKIP() << "no pseudo-terminal";
   termios before{};
   ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
   SignalEvents events;
   {
-    TerminalSession session(events, pty.slave());
+    TerminalAndSignalSettings session(events, pty.slave());
     EXPECT_TRUE(session.raw());
     termios raw{};
     ASSERT_EQ(tcgetattr(pty.slave(), &raw), 0);
@@ -60,24 +60,24 @@ TEST(TerminalSession, SetsRawInputAndPutsTheModesBack) {
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
 }
 
-TEST(TerminalSession, NoTerminalNoRawMode) {
+TEST(TerminalAndSignalSettings, NoTerminalNoRawMode) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   SignalEvents events;
   {
-    TerminalSession session(events, fds[0]);
+    TerminalAndSignalSettings session(events, fds[0]);
     EXPECT_FALSE(session.raw());
   }
   ::close(fds[0]);
   ::close(fds[1]);
 }
 
-TEST(TerminalSession, SignalsBecomeEventsWhileTheSessionLasts) {
+TEST(TerminalAndSignalSettings, SignalsBecomeEventsWhileTheSessionLasts) {
   const auto termBefore = handlerOf(SIGTERM);
   const auto pipeBefore = handlerOf(SIGPIPE);
   SignalEvents events;
   {
-    TerminalSession session(events, -1);
+    TerminalAndSignalSettings session(events, -1);
     EXPECT_EQ(handlerOf(SIGPIPE), SIG_IGN);
     EXPECT_EQ(handlerOf(SIGXFSZ), SIG_IGN);
     raise(SIGWINCH);
@@ -92,16 +92,16 @@ TEST(TerminalSession, SignalsBecomeEventsWhileTheSessionLasts) {
   EXPECT_EQ(handlerOf(SIGPIPE), pipeBefore);
 }
 
-TEST(TerminalSession, EachTerminationSignalIsCaught) {
+TEST(TerminalAndSignalSettings, EachTerminationSignalIsCaught) {
   for (int signal : {SIGHUP, SIGINT, SIGQUIT}) {
     SignalEvents events;
-    TerminalSession session(events, -1);
+    TerminalAndSignalSettings session(events, -1);
     raise(signal);
     EXPECT_TRUE(events.terminationRequested()) << "signal " << signal;
   }
 }
 
-TEST(TerminalSessionDeathTest, CrashRestoresTheTerminalAndDies) {
+TEST(TerminalAndSignalSettingsDeathTest, CrashRestoresTheTerminalAndDies) {
   PseudoTerminal pty;
   if (pty.slave() < 0) GTEST_SKIP() << "no pseudo-terminal";
   termios before{};
@@ -110,7 +110,7 @@ TEST(TerminalSessionDeathTest, CrashRestoresTheTerminalAndDies) {
   EXPECT_EXIT(
       {
         SignalEvents events;
-        TerminalSession session(events, pty.slave());
+        TerminalAndSignalSettings session(events, pty.slave());
         raise(SIGABRT);
       },
       ::testing::KilledBySignal(SIGABRT), "");

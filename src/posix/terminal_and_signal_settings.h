@@ -1,6 +1,7 @@
 #pragma once
-// The program's hold on its terminal for the length of the run: raw keyboard
-// input and the signal handlers, both undone on every way out.
+// The terminal's settings and the signal actions, replaced for the length of
+// the run and held to be put back: raw keyboard input and the signal
+// handlers, both undone on every way out.
 //
 // Raw input: no echo, no line editing, no signals from keys (Ctrl-C arrives
 // as byte 3, Ctrl-Z as 26), no flow control, no CR/LF translation; reads
@@ -28,14 +29,14 @@
 
 namespace kestrane::host {
 
-class TerminalSession {
+class TerminalAndSignalSettings {
  public:
   // Raw mode on `inputFd` if it is a terminal; the handlers report to `events`.
   // One session at a time.
-  explicit TerminalSession(SignalEvents& events, int inputFd = 0);
-  ~TerminalSession();
-  TerminalSession(const TerminalSession&) = delete;
-  TerminalSession& operator=(const TerminalSession&) = delete;
+  explicit TerminalAndSignalSettings(SignalEvents& events, int inputFd = 0);
+  ~TerminalAndSignalSettings();
+  TerminalAndSignalSettings(const TerminalAndSignalSettings&) = delete;
+  TerminalAndSignalSettings& operator=(const TerminalAndSignalSettings&) = delete;
 
   // Puts the terminal modes and the signal actions back as they were. Safe
   // to call more than once.

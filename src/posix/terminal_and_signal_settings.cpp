@@ -1,5 +1,6 @@
 #include "posix/terminal_and_signal_settings.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,16 @@ int terminalFd = -1;
 termios savedModes{};
 termios rawModes{};
 volatile std::sig_atomic_t rawActive = 0;
+// The terminal's descriptor flags, owner and signal as found, while its input
+// is announced by inputSignal.
+volatile std::sig_atomic_t announcing = 0;
+int savedFlags = 0;
+f_owner_ex savedOwner{};
+int savedSignal = 0;
+// Ignored by default, so that a process that shares the terminal and gets
+// it by mistake (the foreground group, for a moment) is not harmed.
+constexpr int inputSignal = SIGURG;
+bool inputSignalCaught = false;
 bool sessionOpen = false;
 
 constexpr int terminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
@@ -38,10 +49,30 @@ constexpr int otherSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 struct sigaction previousActions[NSIG];
 
+// Input on the terminal is announced by inputSignal to this process alone:
+// the signal is chosen before the flag is set, since setting O_ASYNC on a
+// terminal makes its foreground group the owner; then the owner is this
+// process. fcntl is async-signal-safe.
+void announceInput() noexcept {
+  if (announcing == 0) return;
+  fcntl(terminalFd, F_SETSIG, inputSignal);
+  fcntl(terminalFd, F_SETFL, savedFlags | O_ASYNC);
+  f_owner_ex self{F_OWNER_PID, getpid()};
+  fcntl(terminalFd, F_SETOWN_EX, &self);
+}
+
+void stopAnnouncingInput() noexcept {
+  if (announcing == 0) return;
+  fcntl(terminalFd, F_SETFL, savedFlags);
+  fcntl(terminalFd, F_SETOWN_EX, &savedOwner);
+  fcntl(terminalFd, F_SETSIG, savedSignal);
+}
+
 // tcsetattr is async-signal-safe, so this serves the handlers too.
 void restoreModes() noexcept {
   if (rawActive != 0) {
     const int saved = errno;
+    stopAnnouncingInput();
     tcsetattr(terminalFd, TCSANOW, &savedModes);
     errno = saved;
   }
@@ -51,8 +82,13 @@ void applyRawModes() noexcept {
   if (rawActive != 0) {
     const int saved = errno;
     tcsetattr(terminalFd, TCSANOW, &rawModes);
+    announceInput();
     errno = saved;
   }
+}
+
+void onInput(int) {
+  if (activeEvents != nullptr) activeEvents->noteInput();
 }
 
 void restoreAtExit() { restoreModes(); }
@@ -74,6 +110,8 @@ void onStop(int) {
 
 void onContinue(int) {
   applyRawModes();
+  // Keys typed while the program was stopped were not announced to it.
+  if (activeEvents != nullptr) activeEvents->noteInput();
   if (activeEvents != nullptr) activeEvents->noteResize();  // the screen may have been overdrawn
 }
 
@@ -130,6 +168,20 @@ TerminalAndSignalSettings::TerminalAndSignalSettings(SignalEvents& events, int i
     // Keys typed before the start are kept: they are the operator's first keys.
     if (tcsetattr(inputFd, TCSANOW, &rawModes) == 0) rawActive = 1;
   }
+  if (rawActive != 0) {
+    // The handler first, so that no announcement finds the default action.
+    install(inputSignal, onInput, SA_RESTART);
+    inputSignalCaught = true;
+    const int flags = fcntl(inputFd, F_GETFL);
+    const int signal = fcntl(inputFd, F_GETSIG);
+    if (flags >= 0 && signal >= 0 && fcntl(inputFd, F_GETOWN_EX, &savedOwner) == 0) {
+      savedFlags = flags;
+      savedSignal = signal;
+      announcing = 1;
+      announceInput();
+      events.setInputAnnounced(true);
+    }
+  }
   static bool atExitRegistered = false;
   if (!atExitRegistered) {
     atExitRegistered = std::atexit(restoreAtExit) == 0;
@@ -176,11 +228,15 @@ void TerminalAndSignalSettings::restore() {
   sessionOpen = false;
   restoreModes();
   rawActive = 0;
+  announcing = 0;
+  if (activeEvents != nullptr) activeEvents->setInputAnnounced(false);
   auto putBack = [](int s) { sigaction(s, &previousActions[s], nullptr); };
   for (int s : terminationSignals) putBack(s);
   for (int s : crashSignals) putBack(s);
   for (int s : ignoredSignals) putBack(s);
   for (int s : otherSignals) putBack(s);
+  if (inputSignalCaught) putBack(inputSignal);
+  inputSignalCaught = false;
   forEachFatalSignal(putBack);
   activeEvents = nullptr;
 }

@@ -6,6 +6,9 @@
 // Raw input: no echo, no line editing, no signals from keys (Ctrl-C arrives
 // as byte 3, Ctrl-Z as 26), no flow control, no CR/LF translation; reads
 // return as soon as one byte is there. Output processing is left as it was.
+// The terminal's descriptor announces its input (O_ASYNC, owned by this
+// process, by SIGURG); its flags, owner and signal are put back with the
+// modes, on every way out, and while the program is stopped (SIGTSTP).
 //
 // Signals:
 //   SIGTERM, SIGHUP, SIGINT, SIGQUIT   the run ends where it waits (a key poll,
@@ -13,6 +16,10 @@
 //                                      end; SIGHUP, SIGINT and SIGQUIT stay
 //                                      ignored if they were ignored at the
 //                                      start (nohup)
+//   SIGURG                             at a terminal: input has come (the
+//                                      terminal announces it, O_ASYNC), so a
+//                                      key poll with nothing announced makes
+//                                      no system call
 //   SIGWINCH                           the screen is drawn anew
 //   SIGTSTP                            terminal restored, process stopped;
 //   SIGCONT                            raw input again and the screen drawn anew

@@ -23,6 +23,7 @@ class PseudoTerminal {
     if (master_ >= 0) ::close(master_);
   }
   int slave() const { return slave_; }
+  int master() const { return master_; }
 
  private:
   int master_ = -1;
@@ -58,6 +59,40 @@ TEST(TerminalAndSignalSettings, SetsRawInputAndPutsTheModesBack) {
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_oflag, before.c_oflag);
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+}
+
+TEST(TerminalAndSignalSettings, TheTerminalAnnouncesItsInputAndItsFlagsArePutBack) {
+  PseudoTerminal pty;
+  if (pty.slave() < 0) GTEST_SKIP() << "no pseudo-terminal";
+  const int flagsBefore = fcntl(pty.slave(), F_GETFL);
+  f_owner_ex ownerBefore{};
+  ASSERT_EQ(fcntl(pty.slave(), F_GETOWN_EX, &ownerBefore), 0);
+  const int signalBefore = fcntl(pty.slave(), F_GETSIG);
+  SignalEvents events;
+  {
+    TerminalAndSignalSettings settings(events, pty.slave());
+    EXPECT_TRUE(events.inputAnnounced());
+    EXPECT_NE(fcntl(pty.slave(), F_GETFL) & O_ASYNC, 0);
+    f_owner_ex owner{};
+    ASSERT_EQ(fcntl(pty.slave(), F_GETOWN_EX, &owner), 0);
+    EXPECT_EQ(owner.type, F_OWNER_PID);
+    EXPECT_EQ(owner.pid, getpid());
+    EXPECT_TRUE(events.takeInputAnnouncement()) << "keys typed before the start are looked for";
+    EXPECT_FALSE(events.takeInputAnnouncement());
+    ASSERT_EQ(write(pty.master(), "x", 1), 1);
+    bool announced = false;
+    for (int i = 0; i < 200 && !(announced = events.takeInputAnnouncement()); ++i) usleep(5000);
+    EXPECT_TRUE(announced);
+    char byte = 0;
+    EXPECT_EQ(read(pty.slave(), &byte, 1), 1);
+    EXPECT_EQ(byte, 'x');
+  }
+  EXPECT_FALSE(events.inputAnnounced());
+  EXPECT_EQ(fcntl(pty.slave(), F_GETFL), flagsBefore);
+  f_owner_ex ownerAfter{};
+  ASSERT_EQ(fcntl(pty.slave(), F_GETOWN_EX, &ownerAfter), 0);
+  EXPECT_EQ(ownerAfter.pid, ownerBefore.pid);
+  EXPECT_EQ(fcntl(pty.slave(), F_GETSIG), signalBefore);
 }
 
 TEST(TerminalAndSignalSettings, NoTerminalNoRawMode) {

@@ -26,7 +26,9 @@ void TerminalKeyboard::waitThrough(Waits& waits) {
 
 std::optional<std::string> TerminalKeyboard::pollKey() {
   if (ended()) return std::nullopt;
-  if (!decoder_.hasKey()) service();
+  // Where the terminal announces its input, a poll with nothing announced
+  // and nothing held costs no system call.
+  if (!decoder_.hasKey() && (events_.takeInputAnnouncement() || decoder_.holdingEscape())) service();
   // An Esc that is the last byte read is decided here: the poll waits out
   // its gap, unless a byte comes first and makes it a sequence.
   while (!ended() && !decoder_.hasKey() && decoder_.holdingEscape()) {

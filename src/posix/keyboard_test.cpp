@@ -266,3 +266,26 @@ TEST(TerminalKeyboardGap, TheRestOfASequenceThatComesWithinTheGapOfThePollIsNoEs
 
 }  // namespace
 }  // namespace kestrane::host
+
+namespace kestrane::host {
+namespace {
+
+TEST(RedirectedKeyboardOffset, AnOrdinaryFileIsLeftJustPastTheLastKeyTaken) {
+  char name[] = "/tmp/kestrane-keys-XXXXXX";
+  const int fd = ::mkstemp(name);
+  ASSERT_GE(fd, 0);
+  ::unlink(name);
+  ASSERT_EQ(::write(fd, "fxyz", 4), 4);
+  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+  SignalEvents events;
+  {
+    RedirectedKeyboard keyboard(fd, events);
+    EXPECT_EQ(keyboard.pollKey(), "f");
+    EXPECT_EQ(keyboard.pollKey(), "x");
+  }
+  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 2);
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace kestrane::host

@@ -1,11 +1,19 @@
 #include "posix/redirected_keyboard.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace kestrane::host {
+
+RedirectedKeyboard::~RedirectedKeyboard() {
+  struct stat info {};
+  if (next_ < filled_ && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
+    ::lseek(fd_, -static_cast<off_t>(filled_ - next_), SEEK_CUR);
+  }
+}
 
 std::optional<std::string> RedirectedKeyboard::pollKey() {
   for (;;) {

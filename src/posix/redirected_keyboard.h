@@ -16,6 +16,13 @@ namespace kestrane::host {
 class RedirectedKeyboard final : public Keyboard {
  public:
   RedirectedKeyboard(int fd, SignalEvents& events) : fd_(fd), events_(events), ownWaits_(events) {}
+  // Input is read in chunks; an ordinary file is left with its offset just
+  // past the last byte a poll took, as if it had been read byte by byte, so
+  // a program that reads it next finds the keys not taken. (Bytes of a pipe
+  // read ahead and not taken are gone with the program.)
+  ~RedirectedKeyboard() override;
+  RedirectedKeyboard(const RedirectedKeyboard&) = delete;
+  RedirectedKeyboard& operator=(const RedirectedKeyboard&) = delete;
 
   // The waits of the program: until this is called the keyboard sleeps
   // through waits of its own.

@@ -1,7 +1,7 @@
 # The two set-up commands: `make demo` and `make test`; `make check` is the
 # fast loop while working.
 BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev
-TEST_PACKAGES  := tmux groff-base ncurses-term cups cups-client
+TEST_PACKAGES  := tmux groff-base ncurses-term cups cups-client shellcheck less
 JOBS ?= $(shell nproc)
 
 .PHONY: all demo check test release asan packages-build packages-test clean

@@ -2,36 +2,47 @@
 # program's own, the Debian package (CPack, DEB generator) and the tests that
 # check the page and the package.
 #
-#   cmake --install BUILD                 bin/kestrane, share/man/man1/kestrane.1.gz,
-#                                         share/doc/kestrane/copyright
+#   cmake --install BUILD                 bin/kestrane, bin/kestrane-batch,
+#                                         share/man/man1/kestrane.1.gz and kestrane-batch.1.gz,
+#                                         share/doc/kestrane/copyright and README.md
 #   cpack -G DEB --config BUILD/CPackConfig.cmake
 #                                         kestrane_<version>_<arch>.deb, under /usr
 
 include(GNUInstallDirs)
 
 set(KESTRANE_MAN_PAGE ${CMAKE_CURRENT_SOURCE_DIR}/doc/kestrane.1)
+set(KESTRANE_BATCH_MAN_PAGE ${CMAKE_CURRENT_SOURCE_DIR}/doc/kestrane-batch.1)
 
-# The manual page is installed gzipped (gzip -9n: no name, no time stamp, so
-# the same page always gives the same bytes), as Debian policy wants it in a
-# package; man finds it the same way. Without gzip it is installed plain.
+# The manual pages are installed gzipped (gzip -9n: no name, no time stamp, so
+# the same page always gives the same bytes), as Debian policy wants them in a
+# package; man finds them the same way. Without gzip they are installed plain.
 find_program(KESTRANE_GZIP gzip)
 mark_as_advanced(KESTRANE_GZIP)
+foreach(page IN ITEMS ${KESTRANE_MAN_PAGE} ${KESTRANE_BATCH_MAN_PAGE})
+  get_filename_component(name ${page} NAME)
+  if(KESTRANE_GZIP)
+    set(installed ${CMAKE_CURRENT_BINARY_DIR}/man/${name}.gz)
+    add_custom_command(
+      OUTPUT ${installed}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
+      COMMAND ${KESTRANE_GZIP} -9n -c ${page} > ${installed}
+      DEPENDS ${page}
+      COMMENT "Compressing the manual page ${name}"
+      VERBATIM)
+    list(APPEND KESTRANE_MAN_INSTALLED ${installed})
+  else()
+    list(APPEND KESTRANE_MAN_INSTALLED ${page})
+  endif()
+endforeach()
 if(KESTRANE_GZIP)
-  set(KESTRANE_MAN_INSTALLED ${CMAKE_CURRENT_BINARY_DIR}/man/kestrane.1.gz)
-  add_custom_command(
-    OUTPUT ${KESTRANE_MAN_INSTALLED}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
-    COMMAND ${KESTRANE_GZIP} -9n -c ${KESTRANE_MAN_PAGE} > ${KESTRANE_MAN_INSTALLED}
-    DEPENDS ${KESTRANE_MAN_PAGE}
-    COMMENT "Compressing the manual page kestrane.1"
-    VERBATIM)
   add_custom_target(kestrane_man_page ALL DEPENDS ${KESTRANE_MAN_INSTALLED})
-else()
-  set(KESTRANE_MAN_INSTALLED ${KESTRANE_MAN_PAGE})
 endif()
 
 install(FILES ${KESTRANE_MAN_INSTALLED} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The batch companion, a shell script, beside the program.
+install(PROGRAMS ${CMAKE_CURRENT_SOURCE_DIR}/batch/kestrane-batch DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/copyright ${CMAKE_CURRENT_SOURCE_DIR}/README.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package.
 set(KESTRANE_MAINTAINER "KESTRANE developers <kestrane@example.org>"
@@ -68,11 +79,21 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client, cups")
 include(CPack)
 
 if(KESTRANE_TESTS)
-  # The manual page renders without a single warning.
+  # The manual pages render without a single warning.
   add_test(NAME packaging.man_page
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/packaging/check_man_page.sh
                    ${KESTRANE_MAN_PAGE} ${PROJECT_VERSION})
   set_tests_properties(packaging.man_page PROPERTIES TIMEOUT 60)
+  add_test(NAME packaging.batch_man_page
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/packaging/check_man_page.sh
+                   ${KESTRANE_BATCH_MAN_PAGE} ${PROJECT_VERSION}
+                   NAME SYNOPSIS DESCRIPTION OPTIONS "\"EXIT STATUS\"" FILES EXAMPLES "\"SEE ALSO\"")
+  set_tests_properties(packaging.batch_man_page PROPERTIES TIMEOUT 60)
+
+  # The batch companion is a plain POSIX shell script that shellcheck passes.
+  add_test(NAME packaging.batch_script_shellcheck
+           COMMAND shellcheck --shell=sh ${CMAKE_CURRENT_SOURCE_DIR}/batch/kestrane-batch)
+  set_tests_properties(packaging.batch_script_shellcheck PROPERTIES TIMEOUT 60)
 
   # The Debian package of this build tree: built with cpack into a directory
   # of its own, then inspected with dpkg-deb.

@@ -76,12 +76,12 @@ int main() {
   });
 
   Host host{files, *keyboard, *display, printer, clock, systemConsole, &preparation};
-  kestrane::runProgram(host);
+  const int status = kestrane::runProgram(host);
 
   if (ttyDisplay) ttyDisplay->finish();
   if (transcript) transcript->finish();
   events.setResizeHandler(nullptr);
   waits.watchKeys(nullptr);
   settings.restore();
-  return 0;
+  return status;
 }

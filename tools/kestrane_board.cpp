@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/decimal.h"
 #include "boardkit/board_writing.h"
 
 namespace {
@@ -286,7 +287,11 @@ class UserGenerator {
   T pick(const T (&choices)[N]) {
     return choices[below(N)];
   }
-  static std::string twoDigits(std::uint32_t v) { return std::string(1, char('0' + v / 10)) + char('0' + v % 10); }
+  static std::string twoDigits(std::uint32_t v) {
+    char digits[2];
+    kestrane::writeTwoDigits(digits, static_cast<int>(v));
+    return {digits, sizeof digits};
+  }
   static std::string fourDigits(std::uint32_t v) { return twoDigits(v / 100) + twoDigits(v % 100); }
   std::string date(std::uint32_t fromYear, std::uint32_t toYear) {
     std::uint32_t year = fromYear + below(toYear - fromYear + 1);

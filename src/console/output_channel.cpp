@@ -255,13 +255,13 @@ void OutputChannel::writeOut(const std::uint8_t* bytes, std::size_t count, bool 
   }
 }
 
-LaidOutSink* OutputChannel::laidOut() { return open_ && destination_ == Destination::textFile ? this : nullptr; }
+BlockBuffer* OutputChannel::blockBuffer() { return open_ && destination_ == Destination::textFile ? this : nullptr; }
 
-std::uint8_t* OutputChannel::roomFor(std::size_t size) {
+std::uint8_t* OutputChannel::spaceBehindHeld(std::size_t size) {
   return size <= block_.size() - held_ ? block_.data() + held_ : nullptr;
 }
 
-void OutputChannel::takeLaidOut(std::size_t count, std::span<const LabelBoundary> boundaries) {
+void OutputChannel::appendRun(std::size_t count, std::span<const StepStart> boundaries) {
   // The run stands behind the held bytes, so block and run are one stretch
   // of the buffer. Every time a byte of it meets a full block (the byte
   // blockSize bytes behind the block's start), that block is written out
@@ -276,7 +276,7 @@ void OutputChannel::takeLaidOut(std::size_t count, std::span<const LabelBoundary
     const std::size_t meeting = start + blockSize - before;  // its offset in the run
     // The last boundary at or before the byte.
     const auto after = std::upper_bound(boundaries.begin(), boundaries.end(), meeting,
-                                        [](std::size_t at, const LabelBoundary& b) { return at < b.offset; });
+                                        [](std::size_t at, const StepStart& b) { return at < b.offset; });
     if (after != boundaries.begin()) enterStep(std::prev(after)->label);
     writeOut(block_.data() + start, blockSize);
     start += blockSize;

@@ -16,7 +16,7 @@
 
 namespace kestrane {
 
-class OutputChannel final : public LineSink, private LaidOutSink {
+class OutputChannel final : public LineSink, private BlockBuffer {
  public:
   OutputChannel(Console& console, host::FileSystem& files, host::Printer& printer);
   OutputChannel(const OutputChannel&) = delete;
@@ -33,7 +33,7 @@ class OutputChannel final : public LineSink, private LaidOutSink {
   int lineWidth() const override;
   int column() const override;
   // The text file takes runs laid out in place in its block.
-  LaidOutSink* laidOut() override;
+  BlockBuffer* blockBuffer() override;
 
   // Sends what the printer still holds (called before a key poll).
   void flushForKeyPoll();
@@ -65,10 +65,10 @@ class OutputChannel final : public LineSink, private LaidOutSink {
   // no write-out has taken place yet.
   void writeOut(const std::uint8_t* bytes, std::size_t count, bool closing = false);
 
-  // LaidOutSink: the run is laid out in the block buffer behind the bytes
+  // BlockBuffer: the run is laid out in the block buffer behind the bytes
   // held, and written out from there in blocks of 512 bytes.
-  std::uint8_t* roomFor(std::size_t size) override;
-  void takeLaidOut(std::size_t count, std::span<const LabelBoundary> boundaries) override;
+  std::uint8_t* spaceBehindHeld(std::size_t size) override;
+  void appendRun(std::size_t count, std::span<const StepStart> boundaries) override;
 
   static constexpr std::size_t blockSize = 512;
   // Room behind a full block for a run laid out in place (a record sheet).

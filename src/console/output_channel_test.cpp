@@ -408,53 +408,62 @@ TEST_F(ChannelTest, PrinterGetsTheBytesButNo26) {
   EXPECT_TRUE(files.log.empty());
 }
 
+// A printer fault at each stage of the printer's use raises its code with the
+// label of the step that met it; after it the channel's close touches the
+// printer no more.
 TEST_F(ChannelTest, PrinterFaults) {
-  struct Case {
+  struct Fault {
     PrinterFault fault;
     ErrorCode code;
   };
-  const Case cases[] = {
+  const Fault faults[] = {
       {PrinterFault::notReady, 24},
       {PrinterFault::outOfPaper, 27},
       {PrinterFault::writeFault, 25},
       {PrinterFault::other, 57},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    {
-      testkit::FakePrinter p;
-      p.openFault = c.fault;
-      OutputChannel out(console, files, p);
-      enterStep(1050);
-      Failure failure = testkit::requireFailure([&] { out.openChannel(Destination::printer); });
-      EXPECT_EQ(failure.code, c.code);
-      EXPECT_EQ(failure.label, 1050);
-      out.closeChannel();
-      EXPECT_FALSE(p.closed);  // never opened, never closed
-    }
-    {
-      testkit::FakePrinter p;
-      p.writeFault = c.fault;
-      OutputChannel out(console, files, p);
-      out.openChannel(Destination::printer);
-      enterStep(2230);
-      Failure failure = testkit::requireFailure([&] { out.writeText("x"); });
-      EXPECT_EQ(failure.code, c.code);
-      EXPECT_EQ(failure.label, 2230);
-    }
-    {
-      testkit::FakePrinter p;
-      p.closeFault = c.fault;
-      OutputChannel out(console, files, p);
-      out.openChannel(Destination::printer);
-      out.writeText("x");
-      enterStep(1510);
-      Failure failure = testkit::requireFailure([&] { out.closeChannel(); });
-      EXPECT_EQ(failure.code, c.code);
-      EXPECT_EQ(failure.label, 1510);
-      p.closed = false;
-      out.closeChannel();  // the trap's close touches nothing
-      EXPECT_FALSE(p.closed);
+  using Channel = OutputChannel;
+  using Printer = testkit::FakePrinter;
+  struct Stage {
+    const char* name;
+    PrinterFault Printer::*fault;
+    StepLabel label;
+    void (*before)(Channel&);   // what runs without a fault first
+    void (*failing)(Channel&);  // the call that meets the fault
+    void (*after)(Channel&, Printer&);
+  };
+  const Stage stages[] = {
+      {"open", &Printer::openFault, 1050, [](Channel&) {}, [](Channel& out) { out.openChannel(Destination::printer); },
+       [](Channel& out, Printer& p) {
+         out.closeChannel();
+         EXPECT_FALSE(p.closed);  // never opened, never closed
+       }},
+      {"write", &Printer::writeFault, 2230, [](Channel& out) { out.openChannel(Destination::printer); },
+       [](Channel& out) { out.writeText("x"); }, [](Channel&, Printer&) {}},
+      {"close", &Printer::closeFault, 1510,
+       [](Channel& out) {
+         out.openChannel(Destination::printer);
+         out.writeText("x");
+       },
+       [](Channel& out) { out.closeChannel(); },
+       [](Channel& out, Printer& p) {
+         p.closed = false;
+         out.closeChannel();  // the trap's close touches nothing
+         EXPECT_FALSE(p.closed);
+       }},
+  };
+  for (const Fault& f : faults) {
+    for (const Stage& stage : stages) {
+      SCOPED_TRACE(std::string(stage.name) + " " + std::to_string(f.code));
+      Printer p;
+      p.*stage.fault = f.fault;
+      Channel out(console, files, p);
+      stage.before(out);
+      enterStep(stage.label);
+      Failure failure = testkit::requireFailure([&] { stage.failing(out); });
+      EXPECT_EQ(failure.code, f.code);
+      EXPECT_EQ(failure.label, stage.label);
+      stage.after(out, p);
     }
   }
 }

@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "base/decimal.h"
+
 namespace kestrane {
 
 namespace {
@@ -22,29 +24,24 @@ void printItem(LineSink& sink, std::span<const std::uint8_t> bytes, LineMark mar
   if (mark == LineMark::endsLine) sink.writeLineEnd();
 }
 
-void printInteger(LineSink& sink, std::int32_t value, LineMark mark) {
-  // Sign position, digits, one blank: at most 1 + 10 + 1 bytes.
-  std::uint8_t buffer[12];
-  std::size_t end = sizeof buffer;
-  buffer[--end] = ' ';
-  std::uint32_t magnitude =
-      value < 0 ? static_cast<std::uint32_t>(0u - static_cast<std::uint32_t>(value)) : static_cast<std::uint32_t>(value);
-  do {
-    buffer[--end] = static_cast<std::uint8_t>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  buffer[--end] = value < 0 ? '-' : ' ';
-  printItem(sink, std::span<const std::uint8_t>(buffer + end, sizeof buffer - end), mark);
-}
-
 }  // namespace
 
 void printText(LineSink& sink, std::string_view text, LineMark mark) {
   printItem(sink, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, mark);
 }
 
-void printInt16(LineSink& sink, std::int16_t value, LineMark mark) { printInteger(sink, value, mark); }
+void printInt16(LineSink& sink, std::int16_t value, LineMark mark) { printInt32(sink, value, mark); }
 
-void printInt32(LineSink& sink, std::int32_t value, LineMark mark) { printInteger(sink, value, mark); }
+void printInt32(LineSink& sink, std::int32_t value, LineMark mark) {
+  // Sign position, digits, one blank: at most 1 + 10 + 1 bytes.
+  std::uint8_t buffer[12];
+  std::uint8_t* const end = buffer + sizeof buffer;
+  end[-1] = ' ';
+  const std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  std::uint8_t* first = writeDigits(magnitude, end - 1);
+  *--first = value < 0 ? '-' : ' ';
+  printItem(sink, std::span<const std::uint8_t>(first, static_cast<std::size_t>(end - first)), mark);
+}
 
 }  // namespace kestrane

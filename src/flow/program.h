@@ -1,6 +1,7 @@
 #pragma once
-// The whole run, from console set-up to the end. Returns the exit status,
-// which is always 0.
+// The whole run, from console set-up to the end. Returns the exit status the
+// program ends with: always 0, after the listing, after Esc and through the
+// error trap.
 
 #include "host/host.h"
 

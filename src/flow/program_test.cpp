@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "boardkit/record_encoder.h"
+#include "boardkit/sample_user.h"
 #include "testkit/fake_file_system.h"
 #include "testkit/fakes.h"
 
@@ -26,10 +27,7 @@ class ProgramTest : public ::testing::Test {
     files.addFile(home + "/KESTRANE.CFG", "QUORVO\r\n");
     files.addFile(mwork + "FAREA.DAT", std::string(1280, '\0'));
     files.addFile(mwork + "MCONF.DAT", std::string(256, '\0'));
-    UserFields user;
-    user.name = "ALICE";
-    user.protocol = 'Z';
-    auto record = encodeUserRecord(user);
+    auto record = encodeUserRecord(boardkit::alice());
     std::string users(reinterpret_cast<const char*>(record.data()), record.size());
     files.addFile(mwork + "USERS.DAT", users + users);
     files.addFile(mwork + "USERS.SUP", std::string(24, 'S'));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "posix/transcript_display.h"
 #include "posix/tty_display.h"
@@ -42,114 +44,83 @@ void put(ScreenImage& s, int row, int column, std::string_view text) {
   for (char c : text) s.cells[row - 1][column++ - 1] = static_cast<std::uint8_t>(c);
 }
 
-TEST(TtyDisplay, ClearsTheTerminalWhenMade) {
+// A screen a present shows: the texts put on the screen of the frame before
+// (the first on a blank one), the cursor and the bells rung before it.
+struct Frame {
+  struct Text {
+    int row, column;
+    std::string bytes;
+  };
+  std::vector<Text> texts;
+  int cursorRow = 1;
+  int cursorColumn = 1;
+  bool pastLastColumn = false;
+  int bells = 0;
+  // What the present sends; not checked where none. Where it is empty the
+  // present sends nothing at all.
+  std::optional<std::string> sent;
+};
+
+struct PresentCase {
+  const char* name;
+  std::vector<Frame> frames;
+};
+
+// Each case: a display made on a 25 by 80 terminal clears it, then presents
+// its frames in turn. The bells go out only with the present.
+const PresentCase presentCases[] = {
+    {"ClearsTheTerminalWhenMade", {}},
+    // Row 3 column 5 a box corner, row 10 column 70 a letter; then the same
+    // screen: nothing is sent; then a NUL and a 0xFF, which look like blanks.
+    {"SendsOnlyTheChangedCellsAndTheCursor",
+     {{{{3, 5, "\xDA"}, {10, 70, "x"}}, 12, 1, false, 0, "\x1b[3;5H\u250C\x1b[10;70Hx\x1b[12;1H"},
+      {{}, 12, 1, false, 0, ""},
+      {{{1, 1, std::string("\0\xFF", 2)}}, 12, 1, false, 0, ""}}},
+    // Byte 11 and the cursor bytes 28, 30 and 31 move the cursor without a
+    // change of any cell: the present must still move the terminal's cursor.
+    {"CursorMoveAloneIsSent",
+     {{{{3, 1, "abc"}}, 3, 4, false, 0, std::nullopt}, {{}, 1, 1, false, 0, "\x1b[1;1H"}, {{}, 1, 1, false, 0, ""}}},
+    // The cursor is already at row 1 column 1 after the clear, and ends where
+    // the text leaves it; then a short unchanged stretch is sent again rather
+    // than jumped over.
+    {"WritesARunOfCellsAfterOneCursorMove",
+     {{{{1, 1, "Hello"}}, 1, 6, false, 0, "Hello"},
+      {{{1, 1, "J"}, {1, 4, "p"}}, 1, 1, false, 0, "\x1b[1;1HJelp\x1b[1;1H"}}},
+    {"ShowsCodePageGlyphs", {{{{5, 1, "\x01\x82\xc4\xb3"}}, 5, 5, false, 0, "\x1b[5;1H\u263A\u00E9\u2500\u2502"}}},
+    {"CursorPastTheLastColumnStandsInColumn80", {{{{1, 80, "z"}}, 1, 80, true, 0, "\x1b[1;80Hz\x1b[1;80H"}}},
+    {"BellGoesOutWithTheNextPresent", {{{}, 1, 1, false, 2, "\a\a"}, {{}, 1, 1, false, 0, ""}}},
+};
+
+class TtyDisplayPresents : public ::testing::TestWithParam<PresentCase> {};
+
+TEST_P(TtyDisplayPresents, SendsWhatEachFrameChanges) {
   StringLink link;
   TtyDisplay display(link);
   EXPECT_EQ(link.take(), "\x1b[H\x1b[2J");
-}
-
-TEST(TtyDisplay, SendsOnlyTheChangedCellsAndTheCursor) {
-  StringLink link;
-  TtyDisplay display(link);
-  link.take();
   ScreenImage s = blankScreen();
-  s.cells[2][4] = 0xDA;  // row 3, column 5: a box corner
-  s.cells[9][69] = 'x';  // row 10, column 70
-  s.cursorRow = 12;
-  s.cursorColumn = 1;
-  display.present(s);
-  EXPECT_EQ(link.take(), "\x1b[3;5H\u250C\x1b[10;70Hx\x1b[12;1H");
-
-  // Nothing changed: nothing is sent at all.
-  const int sends = link.sends;
-  display.present(s);
-  EXPECT_EQ(link.sends, sends);
-
-  // A blank, a NUL and a 0xFF all look alike: no change.
-  s.cells[0][0] = 0x00;
-  s.cells[0][1] = 0xFF;
-  display.present(s);
-  EXPECT_EQ(link.sends, sends);
+  const std::vector<Frame>& frames = GetParam().frames;
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f + 1));
+    const Frame& frame = frames[f];
+    for (const Frame::Text& text : frame.texts) put(s, text.row, text.column, text.bytes);
+    s.cursorRow = frame.cursorRow;
+    s.cursorColumn = frame.cursorColumn;
+    s.pastLastColumn = frame.pastLastColumn;
+    for (int b = 0; b < frame.bells; ++b) display.bell();
+    EXPECT_EQ(link.take(), "");
+    const int sends = link.sends;
+    display.present(s);
+    const std::string sent = link.take();
+    if (!frame.sent) continue;
+    EXPECT_EQ(sent, *frame.sent);
+    if (frame.sent->empty()) {
+      EXPECT_EQ(link.sends, sends);
+    }
+  }
 }
 
-TEST(TtyDisplay, CursorMoveAloneIsSent) {
-  // Byte 11 and the cursor bytes 28, 30 and 31 move the cursor without a
-  // change of any cell: the present must still move the terminal's cursor.
-  StringLink link;
-  TtyDisplay display(link);
-  ScreenImage s = blankScreen();
-  put(s, 3, 1, "abc");
-  s.cursorRow = 3;
-  s.cursorColumn = 4;
-  display.present(s);
-  link.take();
-  s.cursorRow = 1;
-  s.cursorColumn = 1;
-  display.present(s);
-  EXPECT_EQ(link.take(), "\x1b[1;1H");
-  display.present(s);
-  EXPECT_EQ(link.take(), "");
-}
-
-TEST(TtyDisplay, WritesARunOfCellsAfterOneCursorMove) {
-  StringLink link;
-  TtyDisplay display(link);
-  link.take();
-  ScreenImage s = blankScreen();
-  put(s, 1, 1, "Hello");
-  s.cursorRow = 1;
-  s.cursorColumn = 6;
-  display.present(s);
-  // The cursor is already at row 1 column 1 after the clear, and ends where
-  // the text leaves it.
-  EXPECT_EQ(link.take(), "Hello");
-
-  // A short unchanged stretch is sent again rather than jumped over.
-  put(s, 1, 1, "J");
-  put(s, 1, 4, "p");
-  s.cursorColumn = 1;
-  display.present(s);
-  EXPECT_EQ(link.take(), "\x1b[1;1HJelp\x1b[1;1H");
-}
-
-TEST(TtyDisplay, ShowsCodePageGlyphs) {
-  StringLink link;
-  TtyDisplay display(link);
-  link.take();
-  ScreenImage s = blankScreen();
-  put(s, 5, 1, "\x01\x82\xc4\xb3");
-  s.cursorRow = 5;
-  s.cursorColumn = 5;
-  display.present(s);
-  EXPECT_EQ(link.take(), "\x1b[5;1H\u263A\u00E9\u2500\u2502");
-}
-
-TEST(TtyDisplay, CursorPastTheLastColumnStandsInColumn80) {
-  StringLink link;
-  TtyDisplay display(link);
-  link.take();
-  ScreenImage s = blankScreen();
-  s.cells[0][79] = 'z';
-  s.cursorRow = 1;
-  s.cursorColumn = 80;
-  s.pastLastColumn = true;
-  display.present(s);
-  EXPECT_EQ(link.take(), "\x1b[1;80Hz\x1b[1;80H");
-}
-
-TEST(TtyDisplay, BellGoesOutWithTheNextPresent) {
-  StringLink link;
-  TtyDisplay display(link);
-  link.take();
-  ScreenImage s = blankScreen();
-  display.bell();
-  display.bell();
-  EXPECT_EQ(link.take(), "");
-  display.present(s);
-  EXPECT_EQ(link.take(), "\a\a");
-  display.present(s);
-  EXPECT_EQ(link.take(), "");
-}
+INSTANTIATE_TEST_SUITE_P(TtyDisplay, TtyDisplayPresents, ::testing::ValuesIn(presentCases),
+                         [](const ::testing::TestParamInfo<PresentCase>& info) { return info.param.name; });
 
 TEST(TtyDisplay, ResizeRepaintsTheWholeScreen) {
   StringLink link;

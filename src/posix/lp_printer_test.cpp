@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,40 +111,40 @@ TEST_F(LpPrinterTest, FindsTheFirstExecutableOnThePath) {
   EXPECT_EQ(findOnPath("lp", (dir / "first").string()), std::nullopt);
 }
 
-TEST_F(LpPrinterTest, ASpoolerThatFailsGivesAFaultAtClose) {
-  script(dir / "bin", "cat > /dev/null\nexit 3");
-  LpPrinter printer(binPath());
-  ASSERT_EQ(printer.open(), PrinterFault::none);
-  const std::uint8_t bytes[] = {'x', 13, 10};
-  ASSERT_EQ(printer.write(bytes), PrinterFault::none);
-  EXPECT_EQ(printer.close(), PrinterFault::other);
-}
-
-TEST_F(LpPrinterTest, ASpoolerKilledBySignalGivesAFault) {
-  script(dir / "bin", "kill -9 $$");
-  LpPrinter printer(binPath());
-  ASSERT_EQ(printer.open(), PrinterFault::none);
-  const std::uint8_t bytes[] = {'x'};
-  ASSERT_EQ(printer.write(bytes), PrinterFault::none);
-  EXPECT_EQ(printer.close(), PrinterFault::other);
-}
-
-TEST_F(LpPrinterTest, ASpoolerThatStopsReadingFailsTheWrite) {
-  script(dir / "bin", "exit 0");
-  LpPrinter printer(binPath());
-  ASSERT_EQ(printer.open(), PrinterFault::none);
-  const std::vector<std::uint8_t> bytes(1 << 20, 'x');  // far more than a pipe holds
-  EXPECT_EQ(printer.write(bytes), PrinterFault::other);
-  EXPECT_EQ(printer.close(), PrinterFault::other);
-}
-
-TEST_F(LpPrinterTest, ASpoolerThatCannotStartIsNotReady) {
-  std::ofstream(dir / "bin" / "lp") << "\x7f" "ELF garbage";
-  fs::permissions(dir / "bin" / "lp", fs::perms(0755));
-  LpPrinter printer(binPath());
-  ASSERT_EQ(printer.open(), PrinterFault::none);
-  const std::uint8_t bytes[] = {'x'};
-  EXPECT_EQ(printer.write(bytes), PrinterFault::notReady);
+// A spooler that fails at some point of the job: the fault comes with the
+// call that meets it, at the open, a write or the close.
+TEST_F(LpPrinterTest, ASpoolerThatFailsGivesTheFaultOfItsStage) {
+  struct Case {
+    const char* name;
+    std::string spooler;              // the script's body; empty: the spooler is no program at all
+    std::vector<std::uint8_t> bytes;  // written in one write
+    PrinterFault write;
+    std::optional<PrinterFault> close;  // not checked where none
+  };
+  const Case cases[] = {
+      {"fails: a fault at close", "cat > /dev/null\nexit 3", {'x', 13, 10}, PrinterFault::none, PrinterFault::other},
+      {"killed by a signal", "kill -9 $$", {'x'}, PrinterFault::none, PrinterFault::other},
+      // Far more than a pipe holds.
+      {"stops reading: the write fails", "exit 0", std::vector<std::uint8_t>(1 << 20, 'x'), PrinterFault::other,
+       PrinterFault::other},
+      {"cannot start: not ready", "", {'x'}, PrinterFault::notReady, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.spooler.empty()) {
+      std::ofstream(dir / "bin" / "lp") << "\x7f"
+                                           "ELF garbage";
+      fs::permissions(dir / "bin" / "lp", fs::perms(0755));
+    } else {
+      script(dir / "bin", c.spooler);
+    }
+    LpPrinter printer(binPath());
+    ASSERT_EQ(printer.open(), PrinterFault::none);
+    EXPECT_EQ(printer.write(c.bytes), c.write);
+    if (c.close) {
+      EXPECT_EQ(printer.close(), *c.close);
+    }
+  }
 }
 
 }  // namespace

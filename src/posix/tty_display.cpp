@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/decimal.h"
 #include "console/cp437.h"
 
 namespace kestrane::host {
@@ -24,14 +25,11 @@ TerminalSize fitting(TerminalSize terminal) {
   return TerminalSize{std::clamp(terminal.rows, 1, screenRows), std::clamp(terminal.columns, 1, screenColumns)};
 }
 
+// A row or column number, from 1 on, in decimal.
 void appendNumber(std::string& out, int n) {
-  char digits[12];
-  int i = 0;
-  do {
-    digits[i++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (i > 0) out.push_back(digits[--i]);
+  char digits[10];
+  char* const end = digits + sizeof digits;
+  out.append(writeDigits(static_cast<unsigned>(n), end), end);
 }
 
 // The length of "CSI row ; column H".

@@ -2,17 +2,18 @@
 // The record sheet's lines compiled once into fixed bytes and slots, and a
 // sheet laid out from them straight into the block of the text file.
 //
-// The 22 lines below the heading are compiled when the program is built: one
-// image of their bytes as they stand when every value fits its slot (the
-// slots blank, every line ended by CR LF), and the place, width and kind of
-// every slot in it. The heading, which holds the title, is made when the
-// sheet is compiled for that title. A sheet is laid out by copying the
-// heading and the image and writing each value into its slot; a number too
-// wide for its slot is then put in its "%" form, with everything behind the
-// slot moved right. The run goes to the sink with the label of each line's
-// first byte, so a write-out that meets a full disk is reported under the
-// step of the byte that met the full block, as when the template formatter
-// writes the same sheet piece by piece.
+// The 22 lines below the heading are compiled from the sheet's table
+// (sheet_lines.h) when the program is built: one image of their bytes as
+// they stand when every value fits its slot (the slots blank, every line
+// ended by CR LF), and the place, width, kind and fill of every slot in it.
+// The heading, which holds the title, is made when the sheet is compiled for
+// that title. A sheet is laid out by copying the heading and the image and
+// writing each value into its slot; a number too wide for its slot is then
+// put in its "%" form, with everything behind the slot moved right. The run
+// goes to the block with the label of each line's first byte, so a write-out
+// that meets a full disk is reported under the step of the byte that met the
+// full block, as when the template formatter writes the same sheet piece by
+// piece.
 
 #include <array>
 #include <cstddef>
@@ -36,17 +37,17 @@ class CompiledSheet {
   std::size_t maxBytes() const { return maxBytes_; }
 
   // Steps 2170 to 2390 for a record whose values (steps 2000 to 2160) are
-  // made: reads the date at step 2170, lays out the sheet in the sink's room
-  // and hands it over. Returns false, having written nothing, when the sink
-  // has no room or a value is one the compiled lines do not lay out: a
-  // number that is not a whole number of magnitude below 2^32, a protocol
-  // code that is not a whole number from 0 to 255, a K D/L Today byte count
-  // that is not a whole 32-bit value (the ways a sheet fails, and values no
-  // record of the board's files holds). The caller then writes the sheet with
-  // the template formatter, with the date left in `date`. A write-out that
-  // fails raises as the sink does.
+  // made: reads the date at step 2170, lays out the sheet in the space behind
+  // the bytes the block holds and appends it to them. Returns false, having
+  // written nothing, when the block has not that much space or a value is one
+  // the compiled lines do not lay out: a number that is not a whole number of
+  // magnitude below 2^32, a protocol code that is not a whole number from 0
+  // to 255, a K D/L Today byte count that is not a whole 32-bit value (the
+  // ways a sheet fails, and values no record of the board's files holds). The
+  // caller then writes the sheet with the template formatter, with the date
+  // left in `date`. A write-out that fails raises as the block does.
   bool write(const UserRecord& record, const SheetValues& values, float recordNumber, float userCount,
-             host::Clock& clock, host::Date& date, LaidOutSink& sink) const;
+             host::Clock& clock, host::Date& date, BlockBuffer& block) const;
 
   static constexpr std::size_t sheetLines = 23;
 
@@ -54,7 +55,7 @@ class CompiledSheet {
   std::string title_;
   std::string heading_;  // step 2170 with a blank date, and CR LF
   // Where each line starts when every number fits its slot.
-  std::array<LaidOutSink::LabelBoundary, sheetLines> lineStarts_{};
+  std::array<BlockBuffer::StepStart, sheetLines> lineStarts_{};
   std::size_t maxBytes_ = 0;
   // The size of the image of the 22 lines, held here so that it is copied by
   // the library's copy (wide moves) rather than an inlined run of narrow ones.

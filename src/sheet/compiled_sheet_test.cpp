@@ -203,15 +203,15 @@ TEST(CompiledSheetTest, AnyTitleGivesTheSameHeading) {
 }
 
 // A sink that keeps what it is handed, with the label boundaries.
-class KeepingSink : public LaidOutSink {
+class KeepingSink : public BlockBuffer {
  public:
   std::vector<std::uint8_t> room = std::vector<std::uint8_t>(4096, 0xEE);
   std::string taken;
-  std::vector<LabelBoundary> boundaries;
+  std::vector<StepStart> boundaries;
   int takes = 0;
 
-  std::uint8_t* roomFor(std::size_t size) override { return size <= room.size() ? room.data() : nullptr; }
-  void takeLaidOut(std::size_t count, std::span<const LabelBoundary> b) override {
+  std::uint8_t* spaceBehindHeld(std::size_t size) override { return size <= room.size() ? room.data() : nullptr; }
+  void appendRun(std::size_t count, std::span<const StepStart> b) override {
     ++takes;
     taken.assign(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(count));
     boundaries.assign(b.begin(), b.end());

@@ -9,10 +9,11 @@
 
 namespace kestrane {
 
-// Steps 2000 to 2390: prepares the code texts and marks, then writes the 23
-// lines. Raises with the label of the failing step. A channel that takes runs
-// laid out in place (the text file) gets the sheet from its compiled lines;
-// any other gets it piece by piece from the template formatter.
+// Steps 1999 to 2990: prepares the code texts and marks, then writes the 23
+// lines of the sheet's table (sheet_lines.h). Raises with the label of the
+// failing step. A channel that holds its bytes in blocks (the text file) gets
+// the sheet laid out from its compiled lines; any other gets it piece by piece
+// from the template formatter.
 void printRecordSheet(const UserRecord& record, float recordNumber, float userCount, std::string_view title,
                       LineSink& channel, host::Clock& clock);
 

@@ -1,5 +1,5 @@
 #pragma once
-// Steps 2000 to 2160 of the record sheet: the code texts, the flag marks and
+// Steps 1999 to 2160 of the record sheet: the code texts, the flag marks and
 // the archiver marks of one record, made before anything of the sheet is
 // written. A value the sheet does not accept raises with its step's label.
 
@@ -25,7 +25,7 @@ struct SheetValues {
   SheetValues& operator=(const SheetValues&) = delete;
 };
 
-// Enters steps 1999 to 2160 in turn and fills `values`.
+// Enters each step in turn, from 1999, and fills `values`.
 void prepareSheetValues(const UserRecord& record, SheetValues& values);
 
 }  // namespace kestrane

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/decimal.h"
 #include "base/failure.h"
 
 namespace kestrane {
@@ -18,18 +19,6 @@ constexpr char blanks[64] = {
 // Room for a number slot's rendering: blanks for the widest slot, or "%",
 // then a sign and the digits of any finite single-precision value (at most 39).
 constexpr std::size_t renderingRoom = TemplateFormatter::maxNumberWidth + 2 + 39;
-
-// Writes the decimal digits of `magnitude` so that they end at `end`;
-// returns where they begin. Zero is the single digit 0.
-template <typename Unsigned>
-char* digitsOf(Unsigned magnitude, char* end) {
-  char* p = end;
-  do {
-    *--p = static_cast<char>('0' + static_cast<int>(magnitude % 10));
-    magnitude /= 10;
-  } while (magnitude != 0);
-  return p;
-}
 
 // The index of the first byte from `from` on that can begin a slot ("!",
 // "#" or a backslash), or `length` if there is none.
@@ -160,13 +149,13 @@ void TemplateFormatter::putNumber(float value, LineMark mark) {
   char* end = rendering + renderingRoom;
   char* first;
   if (magnitude < 4294967296.0f) {
-    first = digitsOf(static_cast<std::uint32_t>(magnitude), end);
+    first = writeDigits(static_cast<std::uint32_t>(magnitude), end);
   } else if (magnitude < 18446744073709551616.0f) {
-    first = digitsOf(static_cast<std::uint64_t>(magnitude), end);
+    first = writeDigits(static_cast<std::uint64_t>(magnitude), end);
   } else {
     // Every finite single-precision value is below 2^128.
     __extension__ typedef unsigned __int128 Wide;
-    first = digitsOf(static_cast<Wide>(magnitude), end);
+    first = writeDigits(static_cast<Wide>(magnitude), end);
   }
   writeNumberSlot(negative, first, end);
   finishItem(mark);
@@ -179,7 +168,7 @@ void TemplateFormatter::putInt32(std::int32_t value, LineMark mark) {
       negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   char rendering[renderingRoom];
   char* end = rendering + renderingRoom;
-  char* first = digitsOf(magnitude, end);
+  char* first = writeDigits(magnitude, end);
   writeNumberSlot(negative, first, end);
   finishItem(mark);
 }

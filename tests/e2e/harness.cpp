@@ -109,7 +109,8 @@ constexpr bool sanitized = false;
 // The program's path, arguments and environment, ready for execve.
 class ProgramImage {
  public:
-  explicit ProgramImage(const RunOptions& options) : binary_(KESTRANE_BINARY) {
+  explicit ProgramImage(const RunOptions& options)
+      : binary_(options.program.empty() ? KESTRANE_BINARY : options.program), arguments_(options.arguments) {
     const char* path = std::getenv("PATH");
     environment_ = {"PATH=" + options.path.value_or(path ? path : "/usr/bin:/bin"), "LANG=C.UTF-8"};
     if (options.memoryLimit && sanitized) {
@@ -121,8 +122,10 @@ class ProgramImage {
     envp_.push_back(nullptr);
   }
   [[noreturn]] void exec() {
-    char* argv[] = {binary_.data(), nullptr};
-    execve(binary_.c_str(), argv, envp_.data());
+    std::vector<char*> argv{binary_.data()};
+    for (auto& argument : arguments_) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execve(binary_.c_str(), argv.data(), envp_.data());
     _exit(127);
   }
   // Applies the options that take effect in the child, then execs.
@@ -135,8 +138,10 @@ class ProgramImage {
     if (options.unprivileged) {
       char setpriv[] = "/usr/bin/setpriv", uid[] = "--reuid=nobody", gid[] = "--regid=nogroup",
            groups[] = "--clear-groups";
-      char* argv[] = {setpriv, uid, gid, groups, binary_.data(), nullptr};
-      execve(setpriv, argv, envp_.data());
+      std::vector<char*> argv{setpriv, uid, gid, groups, binary_.data()};
+      for (auto& argument : arguments_) argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      execve(setpriv, argv.data(), envp_.data());
       _exit(127);
     }
     exec();
@@ -144,6 +149,7 @@ class ProgramImage {
 
  private:
   std::string binary_;
+  std::vector<std::string> arguments_;
   std::vector<std::string> environment_;
   std::vector<char*> envp_;
 };

@@ -55,6 +55,8 @@ struct RunResult {
 };
 
 struct RunOptions {
+  std::string program;                 // the program to run; kestrane when empty
+  std::vector<std::string> arguments;  // its arguments
   std::string workingDirectory;
   std::string input;                           // standard input, from a file
   std::optional<std::uint64_t> fileSizeLimit;  // RLIMIT_FSIZE, in bytes

@@ -73,7 +73,8 @@ TEST_F(ScreenListingTest, ASheetValueRejectedShowsTheSheetUpToItsLineAndTheMessa
   auto rows = term.screen();
   EXPECT_EQ(rows[0], sheetHeading());
   // The protocol line stops in front of its slot; the trap's line end ends it.
-  EXPECT_EQ(rows[11], "    │ Subscriber Till:                      │        Protocol:");
+  const std::string protocolLine = aliceBoxLines(1, 1)[10];
+  EXPECT_EQ(rows[11], protocolLine.substr(0, protocolLine.find("Protocol:") + 9));
   EXPECT_EQ(rows[12], "Error 5 in line 2280 .");
 }
 

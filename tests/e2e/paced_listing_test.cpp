@@ -91,7 +91,8 @@ const Change changes[] = {
        const auto lines = splitLines(aliceSheetInFile(3, 3));
        std::string bytes;
        for (std::size_t l = 0; l < 11; ++l) bytes += lines[l] + "\r\n";
-       return bytes + cp437("    │ Subscriber Till:                      │        Protocol: ");
+       const std::string slot = "Protocol: ";
+       return bytes + lines[11].substr(0, lines[11].find(slot) + slot.size());
      },
      "[Esc]? f\nError 5 in line 2280 .\n"},
 };

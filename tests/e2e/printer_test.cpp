@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "e2e/board.h"
 #include "e2e/harness.h"
@@ -64,22 +66,34 @@ TEST_F(PrinterTest, EscBeforeTheFirstSheetStartsNoJob) {
   EXPECT_FALSE(fileExists(spool / "job"));
 }
 
-TEST_F(PrinterTest, ASpoolerThatFailsGivesPrinterError) {
-  writeBoard(dir.path(), Board{{alice()}});
-  installSpooler("cat > /dev/null\necho 'lp: no such queue' >&2\nexit 1\n");
-  RunResult result = run("pxx");
-  EXPECT_TRUE(result.output.ends_with("[Esc]? p\nPrinter error.\n")) << result.output;
-}
+// A spooler that fails at the end of the job or in its middle: one message,
+// "Printer error.", and no second one from the close that follows.
+struct SpoolerFailure {
+  const char* name;
+  int users;
+  std::string spooler;
+};
 
-TEST_F(PrinterTest, ASpoolerThatStopsReadingInTheMiddleGivesOneMessage) {
-  // It takes some 70 KB of a listing of about 170 KB, then ends with an
-  // error: a write fails, and the close that follows says nothing more.
-  writeBoard(dir.path(), Board{std::vector<UserFields>(100, alice())});
-  installSpooler("head -c 70000 > /dev/null\nexit 1\n");
-  RunResult result = run("p" + std::string(200, 'x'));
+const SpoolerFailure spoolerFailures[] = {
+    {"FailsAtTheEnd", 1, "cat > /dev/null\necho 'lp: no such queue' >&2\nexit 1\n"},
+    // It takes some 70 KB of a listing of about 170 KB, then ends with an
+    // error: a write fails, and the close that follows says nothing more.
+    {"StopsReadingInTheMiddle", 100, "head -c 70000 > /dev/null\nexit 1\n"},
+};
+
+class SpoolerFailureTest : public PrinterTest, public ::testing::WithParamInterface<SpoolerFailure> {};
+
+TEST_P(SpoolerFailureTest, GivesOnePrinterError) {
+  const SpoolerFailure& c = GetParam();
+  writeBoard(dir.path(), Board{std::vector<UserFields>(static_cast<std::size_t>(c.users), alice())});
+  installSpooler(c.spooler);
+  RunResult result = run("p" + std::string(2 * static_cast<std::size_t>(c.users), 'x'));
   EXPECT_TRUE(result.output.ends_with("[Esc]? p\nPrinter error.\n")) << result.output;
   EXPECT_EQ(result.output.find("of module KESTRAN"), std::string::npos) << result.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(PrinterTest, SpoolerFailureTest, ::testing::ValuesIn(spoolerFailures),
+                         [](const ::testing::TestParamInfo<SpoolerFailure>& info) { return info.param.name; });
 
 TEST_F(PrinterTest, AnyFailureAfterThePrinterWasChosenGivesPrinterError) {
   Board board{{alice()}};

@@ -34,9 +34,12 @@ fi
 # Contents: exactly these regular files, owned by root, with these modes.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort >"$work/files"
 cat >"$work/expected" <<LIST
+-rw-r--r-- root/root ./usr/share/doc/kestrane/README.md
 -rw-r--r-- root/root ./usr/share/doc/kestrane/copyright
+-rw-r--r-- root/root ./usr/share/man/man1/kestrane-batch.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/kestrane.1.gz
 -rwxr-xr-x root/root ./usr/bin/kestrane
+-rwxr-xr-x root/root ./usr/bin/kestrane-batch
 LIST
 sort -o "$work/expected" "$work/expected"
 if ! cmp -s "$work/files" "$work/expected"; then
@@ -86,6 +89,18 @@ if (cd "$work/run" && printf '\033' | "$work/root/usr/bin/kestrane" >"$work/scre
     fail "the packaged kestrane did not say 'KESTRANE.CFG not found.'"
 else
   fail "the packaged kestrane exited with status $?"
+fi
+
+# The packaged batch companion runs the packaged program beside it, under
+# cron's PATH, and turns its message into a failing status.
+if (cd "$work/run" && env -i PATH=/usr/bin:/bin "$work/root/usr/bin/kestrane-batch" \
+      >"$work/batch.out" 2>"$work/batch.err"); then
+  fail "the packaged kestrane-batch succeeded without a KESTRANE.CFG"
+else
+  batch_status=$?
+  [ "$batch_status" -eq 1 ] || fail "the packaged kestrane-batch exited with status $batch_status, not 1"
+  grep -q '^KESTRANE.CFG not found\.$' "$work/batch.err" ||
+    fail "the packaged kestrane-batch did not report 'KESTRANE.CFG not found.' on standard error"
 fi
 
 [ "$failures" -eq 0 ] || exit 1

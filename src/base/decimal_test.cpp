@@ -1,0 +1,70 @@
+#include "base/decimal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace kestrane {
+namespace {
+
+template <typename Unsigned>
+std::string decimal(Unsigned magnitude) {
+  char room[48];
+  char* const end = room + sizeof room;
+  return std::string(writeDigits(magnitude, end), end);
+}
+
+TEST(WriteDigits, WritesEveryDigitWithoutLeadingZerosEndingWhereAsked) {
+  struct Case {
+    std::uint32_t magnitude;
+    const char* digits;
+  };
+  const Case cases[] = {{0, "0"},
+                        {7, "7"},
+                        {10, "10"},
+                        {99, "99"},
+                        {100, "100"},
+                        {1000, "1000"},
+                        {12345, "12345"},
+                        {100000, "100000"},
+                        {2097151, "2097151"},
+                        {123456792, "123456792"},
+                        {2147483648u, "2147483648"},
+                        {4294967295u, "4294967295"}};
+  for (const Case& c : cases) EXPECT_EQ(decimal(c.magnitude), c.digits) << c.magnitude;
+}
+
+TEST(WriteDigits, WritesWideMagnitudes) {
+  EXPECT_EQ(decimal(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
+  __extension__ typedef unsigned __int128 Wide;
+  EXPECT_EQ(decimal(~Wide{0}), "340282366920938463463374607431768211455");
+}
+
+TEST(WriteDigits, TouchesNothingInFrontOfTheDigits) {
+  char room[6] = {'x', 'x', 'x', 'x', 'x', 'x'};
+  char* const first = writeDigits(std::uint32_t{305}, room + 5);
+  EXPECT_EQ(first, room + 2);
+  EXPECT_EQ(std::string(room, 6), "xx305x");
+}
+
+TEST(WriteDate, WritesMonthDayAndYearWithLeadingZeros) {
+  struct Case {
+    int month, day, year;
+    const char* text;
+  };
+  const Case cases[] = {{12, 23, 2026, "12-23-2026"},
+                        {1, 5, 1996, "01-05-1996"},
+                        {10, 31, 2000, "10-31-2000"},
+                        {2, 29, 2099, "02-29-2099"},
+                        {7, 1, 1980, "07-01-1980"}};
+  for (const Case& c : cases) {
+    char text[dateTextLength];
+    writeDate(text, c.month, c.day, c.year);
+    EXPECT_EQ(std::string(text, sizeof text), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace kestrane

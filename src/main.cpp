@@ -16,8 +16,8 @@
 #include "posix/signal_events.h"
 #include "posix/standard_streams.h"
 #include "posix/system_clock.h"
-#include "posix/terminal_keyboard.h"
 #include "posix/terminal_and_signal_settings.h"
+#include "posix/terminal_keyboard.h"
 #include "posix/transcript_display.h"
 #include "posix/tty_display.h"
 

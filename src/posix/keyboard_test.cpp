@@ -239,7 +239,9 @@ TEST(TerminalKeyboardGap, ASequenceWaitingWholeIsNeverEsc) {
   Pipe input;
   SignalEvents events;
   TerminalKeyboard keyboard(input.reader(), events);
-  input.send("\x1b[A\x1bOP\x1b" "a");
+  input.send(
+      "\x1b[A\x1bOP\x1b"
+      "a");
   EXPECT_EQ(keyboard.pollKey(), scan(72));
   EXPECT_EQ(keyboard.pollKey(), scan(59));
   EXPECT_EQ(keyboard.pollKey(), scan(30));

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <cstdlib>
+#include <iterator>
 
 namespace kestrane::host {
 namespace {
@@ -35,7 +35,7 @@ constexpr int terminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 // Kept ignored when the program was started with them ignored (nohup).
 constexpr int ignorableSignals[] = {SIGHUP, SIGINT, SIGQUIT};
 // Every other signal whose default action ends the process.
-constexpr int fatalSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP,
+constexpr int fatalSignals[] = {SIGUSR1,   SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP,
 #ifdef SIGSTKFLT
                                 SIGSTKFLT,
 #endif
@@ -132,7 +132,7 @@ void onFatal(int signal) {
 }
 
 bool inheritedIgnored(int signal) {
-  struct sigaction current{};
+  struct sigaction current {};
   return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
@@ -143,7 +143,7 @@ void forEachFatalSignal(Each each) {
 }
 
 void install(int signal, void (*handler)(int), int flags) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
@@ -202,7 +202,7 @@ TerminalAndSignalSettings::TerminalAndSignalSettings(SignalEvents& events, int i
       sigaction(s, nullptr, &previousActions[s]);
       return;
     }
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onFatal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
@@ -213,7 +213,7 @@ TerminalAndSignalSettings::TerminalAndSignalSettings(SignalEvents& events, int i
   install(SIGCONT, onContinue, 0);
   for (int s : ignoredSignals) install(s, SIG_IGN, 0);
   for (int s : crashSignals) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_sigaction = onCrash;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER;

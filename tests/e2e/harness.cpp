@@ -406,7 +406,7 @@ std::string capture(const std::string& command) {
 }  // namespace
 
 ProgramInTmux::ProgramInTmux(const std::string& workingDirectory, const std::vector<std::string>& environment,
-                                 const std::string& setUp) {
+                             const std::string& setUp) {
   // The server's socket lives in the session's own directory, so it goes
   // with it.
   socket_ = state_ / "tmux.socket";
@@ -538,7 +538,7 @@ std::vector<std::string> ProgramInTmux::waitForQuiet(CallSite where) {
 }
 
 std::vector<std::string> ProgramInTmux::waitForQuietWith(const std::function<bool(const Snapshot&)>& done,
-                                                           const std::string& what, CallSite where) {
+                                                         const std::string& what, CallSite where) {
   Snapshot last = snapshot();
   auto since = Clock::now();
   if (!waitUntil([&] {

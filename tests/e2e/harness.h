@@ -123,7 +123,7 @@ class ProgramInTmux {
   // `setUp` is a shell command run just before the program starts, in its
   // process (a ulimit, say).
   explicit ProgramInTmux(const std::string& workingDirectory, const std::vector<std::string>& environment = {},
-                           const std::string& setUp = {});
+                         const std::string& setUp = {});
   ~ProgramInTmux();
   ProgramInTmux(const ProgramInTmux&) = delete;
   ProgramInTmux& operator=(const ProgramInTmux&) = delete;

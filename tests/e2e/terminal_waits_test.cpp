@@ -81,7 +81,7 @@ class WaitScene {
 struct WaitKind {
   const char* name;
   std::function<void(WaitScene&)> setUp;
-  std::string keys;  // typed before the wait: the destination
+  std::string keys;                                  // typed before the wait: the destination
   std::function<std::vector<std::string>()> screen;  // the top of the screen during the wait
 };
 

@@ -10,7 +10,7 @@
 // A preparer may raise a failure (a write-out that fails); the wait then
 // does not take place and the failure goes on to the error trap.
 
-#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace kestrane::host {
@@ -37,6 +37,7 @@ class WaitPreparer {
 class WaitPreparation {
  public:
   void add(WaitPreparer& preparer) { preparers_.push_back(&preparer); }
+  // Not from inside a preparer.
   void remove(WaitPreparer& preparer) { std::erase(preparers_, &preparer); }
 
   // Runs every preparer. A wait that a preparer meets itself (the screen
@@ -48,13 +49,9 @@ class WaitPreparation {
       explicit Running(bool& f) : flag(f) { flag = true; }
       ~Running() { flag = false; }
     } running(preparing_);
-    // A copy: a preparer may register or remove one.
-    const std::vector<WaitPreparer*> now = preparers_;
-    for (WaitPreparer* preparer : now) {
-      if (std::find(preparers_.begin(), preparers_.end(), preparer) != preparers_.end()) {
-        preparer->prepareForWait(kind);
-      }
-    }
+    // By index, without a copy: this runs before every call on a file. A
+    // preparer registered meanwhile runs too.
+    for (std::size_t i = 0; i < preparers_.size(); ++i) preparers_[i]->prepareForWait(kind);
   }
 
   // True while the preparers run: a wait met then is part of bringing the

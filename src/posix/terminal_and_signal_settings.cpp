@@ -179,7 +179,15 @@ TerminalAndSignalSettings::TerminalAndSignalSettings(SignalEvents& events, int i
       savedSignal = signal;
       announcing = 1;
       announceInput();
-      events.setInputAnnounced(true);
+      // Polls rely on the announcements only when the terminal took all of it.
+      f_owner_ex owner{};
+      if ((fcntl(inputFd, F_GETFL) & O_ASYNC) != 0 && fcntl(inputFd, F_GETOWN_EX, &owner) == 0 &&
+          owner.type == F_OWNER_PID && owner.pid == getpid() && fcntl(inputFd, F_GETSIG) == inputSignal) {
+        events.setInputAnnounced(true);
+      } else {
+        stopAnnouncingInput();
+        announcing = 0;
+      }
     }
   }
   static bool atExitRegistered = false;

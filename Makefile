@@ -1,7 +1,7 @@
 # The two set-up commands: `make demo` and `make test`; `make check` is the
 # fast loop while working.
 BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev
-TEST_PACKAGES  := tmux groff-base ncurses-term cups cups-client shellcheck less
+TEST_PACKAGES  := tmux groff-base ncurses-term cups cups-client shellcheck less fuse3 libfuse3-dev pkgconf
 JOBS ?= $(shell nproc)
 
 .PHONY: all demo check test release asan packages-build packages-test clean
@@ -35,9 +35,11 @@ check: asan
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
 
 # Everything: `make check`, then a short run of each fuzz target, so that a
-# fuzzing failure never hides a failing test.
+# fuzzing failure never hides a failing test, then the package test (the
+# Debian package built twice and checked as a Debian developer would).
 test: check
 	$(MAKE) --no-print-directory fuzz-smoke
+	$(MAKE) --no-print-directory package-check
 
 # Writes a demo board under build/demo and lists it in this terminal.
 demo: release

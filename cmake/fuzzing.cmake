@@ -37,6 +37,7 @@ if(KESTRANE_FUZZ)
     add_library(kestrane_fuzz_testkit STATIC
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/testkit/fake_file_system.cpp
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/testkit/fakes.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/testkit/file_fault_names.cpp
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/testkit/sheet_differential.cpp)
     target_include_directories(kestrane_fuzz_testkit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(kestrane_fuzz_testkit PUBLIC kestrane_fuzz_subject)

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "boarddata/data_directory.h"
+#include "boarddata/config_file.h"
 #include "boarddata/full_form.h"
 
 namespace {

@@ -3,19 +3,36 @@
 #   make install [PREFIX=/usr/local] [DESTDIR=]   the release build, installed
 #                                                 under $(DESTDIR)$(PREFIX)
 #   make uninstall [DESTDIR=]                     removes what the last make install put there
-#   make package                                  build/package/kestrane_<version>_<arch>.deb
+#   make package                                  build/package/kestrane_<version>_<arch>.deb,
+#                                                 built by dpkg-buildpackage from debian/
+#   make autopkgtest                              the package's autopkgtests against that .deb
+#   make package-clean-root                       builds the package in a fresh Debian 12 root
+#                                                 (mmdebstrap; needs the network)
+#   make package-check                            the package test of `make test`: builds the
+#                                                 package twice and runs lintian, hardening-check,
+#                                                 blhc, the byte-for-byte comparison and the
+#                                                 autopkgtests
 PREFIX ?= /usr/local
 DESTDIR ?=
-# dpkg-shlibdeps (dpkg-dev) fills in the package's dependencies, for
-# `make package` and for the package test of `make test`; CPack finds the
-# programs to look at with file(1).
-PACKAGE_PACKAGES := dpkg-dev file
-TEST_PACKAGES += $(PACKAGE_PACKAGES)
+# dpkg-buildpackage and its build dependencies (debian/control's
+# Build-Depends: cmake, debhelper, ninja-build, groff-base; build-essential
+# for the compiler); the package test also needs lintian, hardening-check
+# (devscripts) and blhc.
+PACKAGE_PACKAGES := build-essential dpkg-dev debhelper groff-base
+PACKAGE_TEST_PACKAGES := lintian devscripts blhc
+TEST_PACKAGES += $(PACKAGE_PACKAGES) $(PACKAGE_TEST_PACKAGES)
+CLEAN_ROOT_PACKAGES := mmdebstrap
+# (in braces: make would take the parentheses of the pattern for its own)
+PACKAGE_VERSION := ${shell sed -n '1s/^kestrane (\([^)]*\)).*/\1/p' debian/changelog}
 
-.PHONY: install uninstall package packages-package
+.PHONY: install uninstall package packages-package packages-package-test autopkgtest package-check \
+        package-clean-root
 
 packages-package: packages-build
 	@scripts/ensure-packages.sh $(PACKAGE_PACKAGES)
+
+packages-package-test: packages-package
+	@scripts/ensure-packages.sh $(PACKAGE_TEST_PACKAGES)
 
 # The release build is configured again only when its prefix is another, so
 # that `make release && sudo make install` leaves the build tree as it was.
@@ -37,10 +54,24 @@ uninstall:
 	  done < build/release/install_manifest.txt; \
 	else echo "Nothing was installed from build/release."; fi
 
+# dpkg-buildpackage -us -uc -b, run in a copy of the tree under
+# build/package, so the package and everything else it writes stay there.
 package: packages-package
-	cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRANE_TESTS=OFF \
-	  -DCMAKE_INSTALL_PREFIX=/usr
-	cmake --build build/package -j $(JOBS)
-	rm -f build/package/kestrane_*.deb
-	cd build/package && cpack -G DEB --config CPackConfig.cmake -B .
-	@ls build/package/kestrane_*.deb
+	scripts/build-package.sh build/package $(JOBS)
+
+# The autopkgtests against the package `make package` built, unpacked into a
+# scratch root (the machine's own packages are left as they are).
+autopkgtest:
+	@[ -f build/package/kestrane_$(PACKAGE_VERSION)_$$(dpkg --print-architecture).deb ] || \
+	  { echo "No package to test: run make package first." >&2; exit 1; }
+	sh tests/packaging/run_autopkgtests.sh \
+	  build/package/kestrane_$(PACKAGE_VERSION)_$$(dpkg --print-architecture).deb .
+
+package-check: packages-package-test
+	sh tests/packaging/check_package.sh build/package-check $(JOBS)
+
+# Build-Depends are complete: the package builds in a root that holds only
+# Debian's essential packages, build-essential, apt and what they name.
+package-clean-root:
+	@scripts/ensure-packages.sh $(CLEAN_ROOT_PACKAGES)
+	sh tests/packaging/build_in_clean_root.sh build/clean-root

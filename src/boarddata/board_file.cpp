@@ -7,20 +7,22 @@
 #include "base/failure.h"
 #include "boarddata/full_form.h"
 #include "boarddata/host_path.h"
+#include "host/file_fault_codes.h"
 
 namespace kestrane {
 
 namespace {
 
 using host::FileFault;
+using host::FileOperation;
+using host::FileRole;
 
 bool isDenial(FileFault fault) {
   return fault == FileFault::denied || fault == FileFault::locked || fault == FileFault::readOnly;
 }
 
-// A refused access: a lock or sharing conflict is named as such.
-[[noreturn]] void raiseAccessError(FileFault fault) {
-  raiseError(fault == FileFault::locked ? error::permissionDenied : error::pathFileAccessError);
+[[noreturn]] void raiseBoardError(FileOperation operation, FileFault fault) {
+  host::raiseFileError(FileRole::boardFile, operation, fault);
 }
 
 // Opens an existing file for reading and writing, else for writing only, else
@@ -28,21 +30,17 @@ bool isDenial(FileFault fault) {
 host::FileHandle openByRule(host::FileSystem& files, const std::string& path) {
   host::FileHandle handle = -1;
   FileFault fault = files.open(path, host::Access::readWrite, handle);
-  if (fault == FileFault::noPath) raiseError(error::pathNotFound);
+  if (fault == FileFault::noPath) raiseBoardError(FileOperation::open, fault);
   if (fault == FileFault::noFile) {
     FileFault created = files.create(path);
-    if (created == FileFault::full || created == FileFault::tooManyFiles) raiseError(error::tooManyFiles);
-    if (created != FileFault::none) raiseError(error::pathFileAccessError);
+    if (created != FileFault::none) raiseBoardError(FileOperation::create, created);
     fault = files.open(path, host::Access::readWrite, handle);
   }
   if (isDenial(fault)) {
     fault = files.open(path, host::Access::writeOnly, handle);
-    if (fault != FileFault::none) {
-      fault = files.open(path, host::Access::readOnly, handle);
-      if (isDenial(fault)) raiseAccessError(fault);
-    }
+    if (fault != FileFault::none) fault = files.open(path, host::Access::readOnly, handle);
   }
-  if (fault != FileFault::none) raiseError(error::pathFileAccessError);
+  if (fault != FileFault::none) raiseBoardError(FileOperation::open, fault);
   return handle;
 }
 
@@ -53,14 +51,15 @@ BoardFile::BoardFile(host::FileSystem& files, std::string_view path, std::int32_
   FullForm form = fullForm(path, files.workingDirectory());
   if (recordLength <= 0) raiseError(error::illegalFunctionCall);
   HostPath found = findHostPath(files, form);
-  if (found.fault == FileFault::noPath) raiseError(error::pathNotFound);
-  if (found.fault != FileFault::none && found.fault != FileFault::noFile) raiseAccessError(found.fault);
+  if (found.fault != FileFault::none && found.fault != FileFault::noFile) {
+    raiseBoardError(FileOperation::lookUp, found.fault);
+  }
   hostPath_ = std::move(found.path);
   host::FileHandle handle = openByRule(files, hostPath_);
   try {
     buffer_.resize(static_cast<std::size_t>(recordLength));
   } catch (const std::bad_alloc&) {
-    files.close(handle);
+    (void)files.close(handle);
     raiseError(error::outOfMemory);
   }
   handle_ = handle;
@@ -71,7 +70,7 @@ BoardFile::~BoardFile() { close(); }
 std::int32_t BoardFile::recordCount() {
   std::uint64_t bytes = 0;
   FileFault fault = files_.size(handle_, bytes);
-  if (fault != FileFault::none) raiseAccessError(fault);
+  if (fault != FileFault::none) raiseBoardError(FileOperation::read, fault);
   // File sizes are 32-bit quantities; a larger file is counted as the largest one.
   auto size = static_cast<std::int32_t>(std::min<std::uint64_t>(bytes, std::numeric_limits<std::int32_t>::max()));
   return size / recordLength_;
@@ -85,7 +84,7 @@ std::span<const std::uint8_t> BoardFile::readRecord(std::int32_t n) {
   std::size_t got = 0;
   FileFault fault = files_.readAt(handle_, position, buffer_, got);
   if (fault == FileFault::stopped) endProgram();
-  if (fault != FileFault::none) raiseAccessError(fault);
+  if (fault != FileFault::none) raiseBoardError(FileOperation::read, fault);
   got = std::min(got, buffer_.size());
   std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(got), buffer_.end(), std::uint8_t{0});
   return buffer_;
@@ -126,7 +125,9 @@ void BoardFile::close() noexcept {
   registration_.reset();
   windowHeld_ = 0;
   if (handle_ >= 0) {
-    files_.close(handle_);
+    // Nothing is ever written through a board file, so its close has nothing
+    // to lose: what the file system answers is not looked at.
+    (void)files_.close(handle_);
     handle_ = -1;
   }
 }

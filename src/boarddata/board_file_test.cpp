@@ -127,7 +127,7 @@ TEST_F(BoardFileTest, DenialForEveryAccessIsALockConflictOrAnAccessError) {
     files.failOn(farea, Op::openReadWrite, c.readWrite);
     files.failOn(farea, Op::openWriteOnly, c.writeOnly);
     files.failOn(farea, Op::openReadOnly, c.readOnly);
-    EXPECT_EQ(openCode("C:\\BOARD\\MWORK\\FAREA.DAT"), c.code) << static_cast<int>(c.readOnly);
+    EXPECT_EQ(openCode("C:\\BOARD\\MWORK\\FAREA.DAT"), c.code) << host::nameOf(c.readOnly);
   }
 }
 
@@ -135,7 +135,7 @@ TEST_F(BoardFileTest, OtherOpenFailuresAreAccessErrors) {
   files.addFile(farea);
   for (FileFault fault : {FileFault::other, FileFault::tooManyFiles, FileFault::notReady, FileFault::full}) {
     files.failOn(farea, Op::openReadWrite, fault);
-    EXPECT_EQ(openCode("C:\\BOARD\\MWORK\\FAREA.DAT"), 75) << static_cast<int>(fault);
+    EXPECT_EQ(openCode("C:\\BOARD\\MWORK\\FAREA.DAT"), 75) << host::nameOf(fault);
   }
   EXPECT_EQ(files.calls(Op::openWriteOnly), 0);
   files.addDirectory("/board/MWORK/MCONF.DAT");
@@ -149,7 +149,7 @@ TEST_F(BoardFileTest, ACreationThatIsRefused) {
   };
   for (const auto& [fault, code] : cases) {
     files.failOn(farea, Op::create, fault);
-    EXPECT_EQ(openCode("C:\\BOARD\\MWORK\\FAREA.DAT"), code) << static_cast<int>(fault);
+    EXPECT_EQ(openCode("C:\\BOARD\\MWORK\\FAREA.DAT"), code) << host::nameOf(fault);
   }
   EXPECT_FALSE(files.hasFile(farea));
   EXPECT_EQ(files.calls(Op::openReadWrite), 5);  // no second open after a refused creation
@@ -277,6 +277,38 @@ TEST_F(BoardFileTest, ADeviceIsNotReadAhead) {
   const int before = files.calls(Op::read, path);
   for (std::int32_t n = 1; n <= 4; ++n) file.readRecord(n);
   EXPECT_EQ(files.calls(Op::read, path) - before, 4);
+}
+
+// A board directory on a share that went away is a failed access, not a
+// missing directory; a name that is not there is still 76.
+TEST_F(BoardFileTest, ALookUpThatFailsIsAnAccessErrorNotAMissingPath) {
+  files.addFile(farea);
+  const std::pair<FileFault, int> cases[] = {
+      {FileFault::other, 75}, {FileFault::media, 75}, {FileFault::notReady, 75},
+      {FileFault::locked, 70}, {FileFault::noPath, 76},
+  };
+  for (const auto& [fault, code] : cases) {
+    SCOPED_TRACE(host::nameOf(fault));
+    files.clearFaults();
+    files.failOn("/board/MWORK", Op::lookUp, fault);
+    EXPECT_EQ(openCode("C:\\BOARD\\MWORK\\FAREA.DAT"), code);
+  }
+  EXPECT_EQ(files.openHandles(), 0);
+}
+
+// Nothing is written through a board file: a close that the file system
+// answers with a fault loses nothing and is not reported.
+TEST_F(BoardFileTest, AFailingCloseIsNoFailure) {
+  files.addFile(farea, std::string(1280, 'a'));
+  files.failOn(farea, Op::close, FileFault::media);
+  {
+    BoardFile file(files, "C:\\BOARD\\MWORK\\FAREA.DAT", 1280);
+    EXPECT_EQ(file.recordCount(), 1);
+    EXPECT_NO_THROW(file.close());
+    EXPECT_FALSE(file.isOpen());
+  }
+  EXPECT_EQ(files.calls(Op::close), 1);
+  EXPECT_EQ(files.openHandles(), 0);
 }
 
 }  // namespace

@@ -20,10 +20,12 @@ std::string joinHostPath(const std::string& directory, const std::string& name) 
 // the program's own files. `fault` tells a look-up that was refused.
 std::optional<std::string> lookUp(host::FileSystem& files, const std::string& directory,
                                   const PathComponent& component, bool isFile, host::FileFault& fault) {
-  switch (files.entryKind(joinHostPath(directory, component.written))) {
+  host::EntryKind kind = host::EntryKind::missing;
+  const host::FileFault looked = files.lookUp(joinHostPath(directory, component.written), kind);
+  switch (kind) {
     case host::EntryKind::missing: break;
     case host::EntryKind::refused:
-      fault = host::FileFault::denied;
+      fault = looked;
       return std::nullopt;
     default: return component.written;
   }
@@ -70,10 +72,11 @@ HostPath findHostPath(host::FileSystem& files, const FullForm& form) {
     }
     std::string next = joinHostPath(directory, *name);
     if (!last) {
-      const host::EntryKind kind = files.entryKind(next);
+      host::EntryKind kind = host::EntryKind::missing;
+      const host::FileFault looked = files.lookUp(next, kind);
       if (kind != host::EntryKind::directory) {
         result.path = std::move(next);
-        result.fault = kind == host::EntryKind::refused ? host::FileFault::denied : host::FileFault::noPath;
+        result.fault = kind == host::EntryKind::refused ? looked : host::FileFault::noPath;
         return result;
       }
     }

@@ -17,7 +17,9 @@ struct HostPath {
   std::string path;
   // none: the entry exists; noFile: the directory exists and the file does
   // not; noPath: a directory of the path is missing or is not a directory;
-  // denied: a directory of the path may not be searched or listed.
+  // any other fault: a look-up failed for another reason (denied: a
+  // directory of the path may not be searched or listed; `other`, notReady,
+  // media: a file share that went away or failed).
   host::FileFault fault = host::FileFault::none;
 };
 

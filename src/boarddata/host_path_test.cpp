@@ -20,16 +20,11 @@ class HostPathTest : public ::testing::Test {
   }
 
   // The host path found for a board path, with " (noFile)" or " (noPath)"
-  // when the entry is missing.
+  // when the entry is missing, and the fault of a look-up that failed.
   std::string found(std::string_view path) {
     HostPath hostPath = findHostPath(files, fullForm(path, files.workingDirectory()));
-    switch (hostPath.fault) {
-      case FileFault::none: return hostPath.path;
-      case FileFault::noFile: return hostPath.path + " (noFile)";
-      case FileFault::noPath: return hostPath.path + " (noPath)";
-      case FileFault::denied: return hostPath.path + " (denied)";
-      default: return "?";
-    }
+    if (hostPath.fault == FileFault::none) return hostPath.path;
+    return hostPath.path + " (" + host::nameOf(hostPath.fault) + ")";
   }
 
   testkit::FakeFileSystem files;
@@ -133,6 +128,25 @@ TEST_F(HostPathTest, ALookUpThatIsRefusedIsADenialNotAMissingEntry) {
   files.failOn("/home/sysop/Quorvo", FakeFileSystem::Op::list, FileFault::denied);
   EXPECT_EQ(found("Quorvo\\mwork\\USERS.DAT"), "/home/sysop/Quorvo/MWORK (denied)");
   EXPECT_EQ(found("Quorvo\\NEW.DAT"), "/home/sysop/Quorvo/NEW.DAT (noFile)");
+}
+
+// A look-up that fails for another reason than a missing name (a file share
+// that went away: ENOTCONN, EIO, ESTALE) says so: only a name that is not
+// there is "not found".
+TEST_F(HostPathTest, ALookUpThatFailsIsItsFaultNotAMissingEntry) {
+  for (FileFault fault : {FileFault::other, FileFault::media, FileFault::notReady}) {
+    SCOPED_TRACE(host::nameOf(fault));
+    files.clearFaults();
+    files.failOn("/home/sysop/Quorvo/MWORK", FakeFileSystem::Op::lookUp, fault);
+    EXPECT_EQ(found("Quorvo\\MWORK\\USERS.DAT"), "/home/sysop/Quorvo/MWORK (" + host::nameOf(fault) + ")");
+    files.clearFaults();
+    files.failOn("/home/sysop/Quorvo/MWORK/users.dat", FakeFileSystem::Op::lookUp, fault);
+    EXPECT_EQ(found("Quorvo\\MWORK\\users.dat"), "/home/sysop/Quorvo/MWORK/USERS.DAT (" + host::nameOf(fault) + ")");
+  }
+  // A name the share says is not there is missing.
+  files.clearFaults();
+  files.failOn("/home/sysop/Quorvo/MWORK/NEW.DAT", FakeFileSystem::Op::lookUp, FileFault::noFile);
+  EXPECT_EQ(found("Quorvo\\MWORK\\NEW.DAT"), "/home/sysop/Quorvo/MWORK/NEW.DAT (noFile)");
 }
 
 }  // namespace

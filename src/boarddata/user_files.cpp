@@ -28,8 +28,9 @@ std::unique_ptr<BoardFile> openSupplementFile(host::FileSystem& files, std::stri
   return std::make_unique<BoardFile>(files, boardPath(dataDirectory, "USERS.SUP"), recordLength);
 }
 
-SupplementLayout supplementLayout(const BoardCounts& counts) {
-  return SupplementLayout{toInt16(counts.conferencePartLength), toInt16(counts.areaPartLength)};
+void checkSupplementLayout(const BoardCounts& counts) {
+  toInt16(counts.conferencePartLength);
+  toInt16(counts.areaPartLength);
 }
 
 }  // namespace kestrane

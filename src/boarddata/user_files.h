@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "boarddata/board_file.h"
-#include "boarddata/data_directory.h"
+#include "boarddata/board_counts.h"
 
 namespace kestrane {
 
@@ -19,11 +19,10 @@ std::unique_ptr<BoardFile> openUsersFile(host::FileSystem& files, std::string_vi
 std::unique_ptr<BoardFile> openSupplementFile(host::FileSystem& files, std::string_view dataDirectory,
                                               float supplementLength);
 
-// Step 1040: the two parts of a supplementary record laid over its buffer.
-struct SupplementLayout {
-  std::int16_t conferencePartLength;
-  std::int16_t areaPartLength;
-};
-SupplementLayout supplementLayout(const BoardCounts& counts);
+// Step 1040: the two parts of a supplementary record laid over its buffer,
+// their lengths converted to 16-bit integers; nothing reads them, so only the
+// conversions' check remains (6 for a length above 32767, which cannot happen
+// once step 1030 has succeeded).
+void checkSupplementLayout(const BoardCounts& counts);
 
 }  // namespace kestrane

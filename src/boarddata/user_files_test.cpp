@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "boarddata/config_file.h"
 #include "boarddata/user_record.h"
 #include "boardkit/record_encoder.h"
 #include "testkit/failure_capture.h"
@@ -60,9 +61,11 @@ TEST_F(UserFilesTest, AZeroLengthIsRejectedAfterThePathIsChecked) {
 
 TEST_F(UserFilesTest, SupplementLayout) {
   BoardCounts counts{10, 3, 20, 30, 50};
-  SupplementLayout layout = supplementLayout(counts);
-  EXPECT_EQ(layout.conferencePartLength, 30);
-  EXPECT_EQ(layout.areaPartLength, 20);
+  enterStep(1040);
+  EXPECT_EQ(raisedBy([&] { checkSupplementLayout(counts); }), "none");
+  // A part longer than a 16-bit length cannot be laid over the buffer.
+  counts.conferencePartLength = 32768;
+  EXPECT_EQ(raisedBy([&] { checkSupplementLayout(counts); }), "6 at 1040");
 }
 
 // The board files from the configuration to the decoded records, all on the

@@ -5,8 +5,7 @@
 #include <iterator>
 
 #include "base/failure.h"
-#include "boarddata/full_form.h"
-#include "boarddata/host_path.h"
+#include "host/file_fault_codes.h"
 
 namespace kestrane {
 
@@ -15,41 +14,12 @@ namespace {
 using host::FileFault;
 using host::PrinterFault;
 
-// Opening or creating the text file.
-ErrorCode openErrorCode(FileFault fault) {
-  switch (fault) {
-    case FileFault::locked:
-    case FileFault::readOnly:
-      return error::permissionDenied;
-    case FileFault::full:
-    case FileFault::tooManyFiles:
-      return error::tooManyFiles;
-    case FileFault::notReady:
-      return error::diskNotReady;
-    case FileFault::noPath:
-      return error::pathNotFound;
-    default:
-      return error::pathFileAccessError;
-  }
+[[noreturn]] void raiseOutputError(host::FileOperation operation, FileFault fault) {
+  host::raiseFileError(host::FileRole::outputFile, operation, fault);
 }
 
-// Cutting the text file or writing a block out to it.
 ErrorCode writeErrorCode(FileFault fault) {
-  switch (fault) {
-    case FileFault::full:
-      return error::diskFull;
-    case FileFault::locked:
-    case FileFault::readOnly:
-      return error::permissionDenied;
-    case FileFault::denied:
-      return error::pathFileAccessError;
-    case FileFault::notReady:
-      return error::diskNotReady;
-    case FileFault::media:
-      return error::diskMediaError;
-    default:
-      return error::deviceIoError;
-  }
+  return host::errorCodeFor(host::FileRole::outputFile, host::FileOperation::write, fault);
 }
 
 // `closing`: the channel is being closed, where a termination request that
@@ -79,7 +49,8 @@ constexpr std::uint8_t endOfFileByte = 26;
 OutputChannel::OutputChannel(Console& console, host::FileSystem& files, host::Printer& printer)
     : console_(console), files_(files), printer_(printer) {}
 
-void OutputChannel::openChannel(Destination destination, std::span<const host::FileHandle> boardFiles) {
+void OutputChannel::openChannel(const ChannelTarget& target, std::span<const host::FileHandle> boardFiles) {
+  const Destination destination = target.destination;
   destination_ = destination;
   if (destination == Destination::screen) {
     open_ = true;
@@ -91,18 +62,15 @@ void OutputChannel::openChannel(Destination destination, std::span<const host::F
     return;
   }
 
-  // The text file, in the current directory.
-  FullForm form = fullForm(destinationName(destination), files_.workingDirectory());
-  HostPath where = findHostPath(files_, form);
-  if (where.fault != FileFault::none && where.fault != FileFault::noFile) raiseError(openErrorCode(where.fault));
-  // A missing file is created and opened in one step.
+  // The text file, where the look-up found it; a missing file is created
+  // and opened in one step.
   host::FileHandle handle = -1;
   bool regular = false;
-  FileFault fault = files_.openOutput(where.path, where.fault == FileFault::noFile, handle, regular);
-  if (fault != FileFault::none) raiseError(openErrorCode(fault));
+  FileFault fault = files_.openOutput(target.hostPath, target.create, handle, regular);
+  if (fault != FileFault::none) raiseOutputError(host::FileOperation::open, fault);
   for (host::FileHandle board : boardFiles) {
     if (board >= 0 && files_.sameFile(handle, board)) {
-      files_.close(handle);
+      (void)files_.close(handle);
       raiseError(error::pathFileAccessError);
     }
   }
@@ -201,15 +169,22 @@ void OutputChannel::closeChannel() {
     }
     case Destination::textFile: {
       // The file is closed however the last write-out ends: a failure of it
-      // goes to the trap with no handle left open.
-      struct CloseFile {
-        OutputChannel& channel;
-        ~CloseFile() {
-          channel.files_.close(channel.file_);
-          channel.file_ = -1;
-        }
-      } closeFile{*this};
-      writeOutBlock(true);
+      // goes to the trap with no handle left open. The close's own answer
+      // counts only after a write-out that succeeded: a file share reports
+      // there what it could not store.
+      FileFault closed = FileFault::none;
+      {
+        struct CloseFile {
+          OutputChannel& channel;
+          FileFault& answer;
+          ~CloseFile() {
+            answer = channel.files_.close(channel.file_);
+            channel.file_ = -1;
+          }
+        } closeFile{*this, closed};
+        writeOutBlock(true);
+      }
+      if (closed != FileFault::none) raiseOutputError(host::FileOperation::close, closed);
       return;
     }
   }
@@ -231,7 +206,7 @@ void OutputChannel::writeOut(const std::uint8_t* bytes, std::size_t count, bool 
 
   if (cut) {
     FileFault fault = files_.truncate(file_);
-    if (fault != FileFault::none) raiseError(writeErrorCode(fault));
+    if (fault != FileFault::none) raiseOutputError(host::FileOperation::write, fault);
   }
   std::size_t stored = 0;
   bool shortWrite = false;

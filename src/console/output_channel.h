@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/console.h"
 #include "console/destination.h"
@@ -16,17 +17,31 @@
 
 namespace kestrane {
 
+// Where the channel goes. The screen and the printer need nothing more than
+// their destination; the text file comes with the host path that the look-up
+// of KESTRANE.TXT in the current directory found, and whether nothing stood
+// there (the file is then created).
+struct ChannelTarget {
+  ChannelTarget(Destination screenOrPrinter) : destination(screenOrPrinter) {}
+  ChannelTarget(std::string filePath, bool missing)
+      : destination(Destination::textFile), hostPath(std::move(filePath)), create(missing) {}
+
+  Destination destination;
+  std::string hostPath;  // the text file only
+  bool create = false;
+};
+
 class OutputChannel final : public LineSink, private BlockBuffer {
  public:
   OutputChannel(Console& console, host::FileSystem& files, host::Printer& printer);
   OutputChannel(const OutputChannel&) = delete;
   OutputChannel& operator=(const OutputChannel&) = delete;
 
-  // Opens the channel for the destination; a failure raises its error code
-  // with the current step's label. A text file that is one of `boardFiles`
-  // (a link to USERS.DAT, say) is refused with 75: the board's files are
-  // never written.
-  void openChannel(Destination destination, std::span<const host::FileHandle> boardFiles = {});
+  // Opens the channel for the target; a failure raises its error code with
+  // the current step's label. A text file that is one of `boardFiles` (a
+  // link to USERS.DAT, say) is refused with 75: the board's files are never
+  // written.
+  void openChannel(const ChannelTarget& target, std::span<const host::FileHandle> boardFiles = {});
 
   void writeBytes(std::span<const std::uint8_t> bytes) override;
   void writeLineEnd() override;

@@ -20,6 +20,12 @@ using testkit::FakeFileSystem;
 
 const std::string filePath = "/home/sysop/KESTRANE.TXT";
 
+// KESTRANE.TXT in the working directory, as the look-up finds it: to be
+// created when nothing stands there.
+ChannelTarget textFileIn(const FakeFileSystem& disk) {
+  return ChannelTarget(filePath, !disk.hasFile(filePath) && !disk.hasDirectory(filePath));
+}
+
 // What plain printing and the template formatter do: write a text through
 // the sink.
 void write(LineSink& sink, const std::string& bytes) { sink.writeText(bytes); }
@@ -50,7 +56,7 @@ class ChannelTest : public ::testing::Test {
   std::string file() const { return files.contents(filePath).value_or("<missing>"); }
   void openFile() {
     enterStep(1050);
-    channel.openChannel(Destination::textFile);
+    channel.openChannel(textFileIn(files));
     ASSERT_TRUE(channel.isOpen());
     ASSERT_EQ(channel.destination(), Destination::textFile);
   }
@@ -139,7 +145,7 @@ TEST_F(ChannelTest, ClosingWithNothingWrittenLeavesAnEmptyFile) {
   FakeFileSystem fresh;
   fresh.setWorkingDirectory("/home/sysop");
   OutputChannel created(console, fresh, printer);
-  created.openChannel(Destination::textFile);
+  created.openChannel(textFileIn(fresh));
   created.closeChannel();
   EXPECT_EQ(fresh.contents(filePath), std::string());
   EXPECT_EQ(fresh.log.front(), "create " + filePath);
@@ -179,7 +185,7 @@ TEST_F(ChannelTest, FullDiskWhileWriting) {
     disk.addFile(filePath, std::string(5000, 'o'));
     disk.setCapacity(filePath, c.capacity);
     OutputChannel out(console, disk, printer);
-    out.openChannel(Destination::textFile);
+    out.openChannel(textFileIn(disk));
     std::string bytes;
     for (std::size_t i = 0; i < c.before; ++i) bytes.push_back(static_cast<char>('A' + i % 26));
     enterStep(2170);
@@ -245,12 +251,12 @@ TEST_F(ChannelTest, WriteOutErrors) {
       {Op::truncate, FileFault::locked, 70}, {Op::truncate, FileFault::media, 72},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.fault));
+    SCOPED_TRACE(host::nameOf(c.fault));
     FakeFileSystem disk;
     disk.setWorkingDirectory("/home/sysop");
     disk.failOn(filePath, c.op, c.fault);
     OutputChannel out(console, disk, printer);
-    out.openChannel(Destination::textFile);
+    out.openChannel(textFileIn(disk));
     out.writeText("some bytes");
     enterStep(1510);
     Failure failure = testkit::requireFailure([&] { out.closeChannel(); });
@@ -259,6 +265,47 @@ TEST_F(ChannelTest, WriteOutErrors) {
     EXPECT_EQ(disk.openHandles(), 0);
     out.closeChannel();
   }
+}
+
+// A file share reports at the close what it could not store: the close of
+// KESTRANE.TXT fails under the close's label with the code a write-out gives
+// for the same fault, once. After a write-out that failed, that failure is
+// the one reported.
+TEST_F(ChannelTest, AFailingCloseIsReportedWithTheCodeOfAWriteOut) {
+  using Op = FakeFileSystem::Op;
+  const std::pair<FileFault, ErrorCode> cases[] = {
+      {FileFault::full, 61}, {FileFault::media, 72}, {FileFault::notReady, 71}, {FileFault::other, 57},
+  };
+  for (const auto& [fault, code] : cases) {
+    SCOPED_TRACE(host::nameOf(fault));
+    FakeFileSystem disk;
+    disk.setWorkingDirectory("/home/sysop");
+    disk.addFile(filePath, "old");
+    disk.failOn(filePath, Op::close, fault);
+    OutputChannel out(console, disk, printer);
+    out.openChannel(textFileIn(disk));
+    out.writeText("some bytes");
+    enterStep(1510);
+    Failure failure = testkit::requireFailure([&] { out.closeChannel(); });
+    EXPECT_EQ(failure.code, code);
+    EXPECT_EQ(failure.label, 1510);
+    EXPECT_EQ(disk.openHandles(), 0);
+    EXPECT_EQ(disk.contents(filePath), "some bytes");
+    enterStep(4030);
+    EXPECT_NO_THROW(out.closeChannel());
+    EXPECT_EQ(disk.calls(Op::close), 1);
+  }
+
+  FakeFileSystem disk;
+  disk.setWorkingDirectory("/home/sysop");
+  disk.failOn(filePath, Op::write, FileFault::media);
+  disk.failOn(filePath, Op::close, FileFault::full);
+  OutputChannel out(console, disk, printer);
+  out.openChannel(textFileIn(disk));
+  out.writeText("some bytes");
+  enterStep(1510);
+  EXPECT_EQ(testkit::requireFailure([&] { out.closeChannel(); }).code, 72);
+  EXPECT_EQ(disk.openHandles(), 0);
 }
 
 TEST_F(ChannelTest, OpenErrors) {
@@ -278,7 +325,7 @@ TEST_F(ChannelTest, OpenErrors) {
       {false, FileFault::notReady, 71},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.exists) + " " + std::to_string(static_cast<int>(c.fault)));
+    SCOPED_TRACE(std::to_string(c.exists) + " " + host::nameOf(c.fault));
     FakeFileSystem disk;
     disk.setWorkingDirectory("/home/sysop");
     if (c.exists) {
@@ -289,7 +336,7 @@ TEST_F(ChannelTest, OpenErrors) {
     }
     OutputChannel out(console, disk, printer);
     enterStep(1050);
-    Failure failure = testkit::requireFailure([&] { out.openChannel(Destination::textFile); });
+    Failure failure = testkit::requireFailure([&] { out.openChannel(textFileIn(disk)); });
     EXPECT_EQ(failure.code, c.code);
     EXPECT_EQ(failure.label, 1050);
     EXPECT_FALSE(out.isOpen());
@@ -299,31 +346,6 @@ TEST_F(ChannelTest, OpenErrors) {
       EXPECT_EQ(disk.contents(filePath), "old");
     }
   }
-}
-
-TEST_F(ChannelTest, OpenFindsTheDirectoryAndTheFileAsTheyAre) {
-  // A directory by that name.
-  files.addDirectory(filePath);
-  enterStep(1050);
-  EXPECT_EQ(testkit::requireFailure([&] { channel.openChannel(Destination::textFile); }).code, 75);
-
-  // The working directory is gone.
-  FakeFileSystem gone;
-  gone.setWorkingDirectory("/home/sysop");
-  gone.remove("/home");
-  OutputChannel lost(console, gone, printer);
-  EXPECT_EQ(testkit::requireFailure([&] { lost.openChannel(Destination::textFile); }).code, 76);
-
-  // A file in lower case is the same file.
-  FakeFileSystem lower;
-  lower.setWorkingDirectory("/home/sysop");
-  lower.addFile("/home/sysop/kestrane.txt", "old");
-  OutputChannel found(console, lower, printer);
-  found.openChannel(Destination::textFile);
-  found.writeText("new");
-  found.closeChannel();
-  EXPECT_EQ(lower.contents("/home/sysop/kestrane.txt"), "new");
-  EXPECT_FALSE(lower.hasFile(filePath));
 }
 
 // A device or a FIFO in the file's place takes the listing as it comes:
@@ -354,7 +376,7 @@ TEST_F(ChannelTest, ATextFileThatIsAnOpenBoardFileIsRefused) {
     files.link(filePath, linked);
     OutputChannel out(console, files, printer);
     enterStep(1050);
-    Failure failure = testkit::requireFailure([&] { out.openChannel(Destination::textFile, board); });
+    Failure failure = testkit::requireFailure([&] { out.openChannel(textFileIn(files), board); });
     EXPECT_EQ(failure.code, 75);
     EXPECT_EQ(failure.label, 1050);
     EXPECT_FALSE(out.isOpen());
@@ -369,7 +391,7 @@ TEST_F(ChannelTest, ATextFileThatIsAnOpenBoardFileIsRefused) {
   files.remove(filePath);
   files.addFile(filePath, "old");
   OutputChannel out(console, files, printer);
-  out.openChannel(Destination::textFile, board);
+  out.openChannel(textFileIn(files), board);
   out.closeChannel();
   EXPECT_EQ(file(), "");
 }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "console/plain_print.h"
-#include "flow/startup.h"
 
 namespace kestrane {
 
@@ -71,7 +70,7 @@ void runErrorTrap(RunState& run, const Failure& failure) {
     }
   }
   try {
-    closeChannels(run);
+    closeOpenFiles(run);
   } catch (const Failure& second) {
     reportSecondFailure(run, failure, second);
     return;

@@ -7,7 +7,6 @@
 #include "flow/record_loop.h"
 #include "flow/run_state.h"
 #include "flow/startup.h"
-#include "sheet/record_sheet.h"
 
 namespace kestrane {
 

@@ -76,31 +76,12 @@ const char* opName(Op op) {
   return "op";
 }
 
-const char* faultName(FileFault fault) {
-  switch (fault) {
-    case FileFault::none: return "none";
-    case FileFault::noPath: return "noPath";
-    case FileFault::noFile: return "noFile";
-    case FileFault::denied: return "denied";
-    case FileFault::locked: return "locked";
-    case FileFault::readOnly: return "readOnly";
-    case FileFault::full: return "full";
-    case FileFault::tooManyFiles: return "tooManyFiles";
-    case FileFault::isDirectory: return "isDirectory";
-    case FileFault::notReady: return "notReady";
-    case FileFault::media: return "media";
-    case FileFault::other: return "other";
-    case FileFault::stopped: return "stopped";
-  }
-  return "fault";
-}
-
 // "USERS_DAT_create_full": the file, the operation that fails and how.
 std::string caseName(const ::testing::TestParamInfo<OpenFailure>& info) {
   std::string file = info.param.file;
   for (char& c : file)
     if (c == '.') c = '_';
-  return file + "_" + opName(info.param.op) + "_" + faultName(info.param.fault);
+  return file + "_" + opName(info.param.op) + "_" + host::nameOf(info.param.fault);
 }
 
 class OpenFailureTest : public ProgramTest, public ::testing::WithParamInterface<OpenFailure> {};
@@ -145,7 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailure{"KESTRANE.TXT", Op::openWriteOnly, FileFault::isDirectory, false, "Error 75 in line 1050 ."},
         OpenFailure{"KESTRANE.TXT", Op::openWriteOnly, FileFault::tooManyFiles, false, "Error 67 in line 1050 ."},
         OpenFailure{"KESTRANE.TXT", Op::create, FileFault::full, true, "Error 67 in line 1050 ."},
-        OpenFailure{"KESTRANE.TXT", Op::create, FileFault::notReady, true, "Error 71 in line 1050 ."}),
+        OpenFailure{"KESTRANE.TXT", Op::create, FileFault::notReady, true, "Error 71 in line 1050 ."},
+        // A look-up that fails for another reason than a missing name (a
+        // share gone away while the prompt waited) is no missing file.
+        OpenFailure{"USERS.DAT", Op::lookUp, FileFault::other, false, "Error 75 in line 1000 ."},
+        OpenFailure{"USERS.SUP", Op::lookUp, FileFault::media, false, "Error 75 in line 1030 ."},
+        OpenFailure{"KESTRANE.TXT", Op::lookUp, FileFault::other, false, "Error 75 in line 1050 ."},
+        OpenFailure{"KESTRANE.TXT", Op::lookUp, FileFault::notReady, false, "Error 71 in line 1050 ."}),
     caseName);
 
 TEST_F(ProgramTest, ReadFailuresCarryTheLabelOfTheirRead) {
@@ -211,6 +198,27 @@ TEST_F(ProgramTest, NormalEndClosesTheOutputChannelThenUsersSupThenUsersDat) {
   EXPECT_EQ(closes[closes.size() - 2], "close " + mwork + "USERS.SUP");
   EXPECT_EQ(closes[closes.size() - 1], "close " + mwork + "USERS.DAT");
   EXPECT_EQ(files.contents(home + "/KESTRANE.TXT")->size(), 2u * (35 + 22 * 77 + 3));
+}
+
+// What a file share could not store shows at the close of KESTRANE.TXT:
+// reported once, at the close's label, with everything written kept and
+// every file closed.
+TEST_F(ProgramTest, AFailingCloseOfTheTextFileIsReportedOnceAtItsLabel) {
+  for (const auto& [fault, message] : {std::pair{FileFault::media, "Error 72 in line 1510 ."},
+                                       std::pair{FileFault::full, "Error 61 in line 1510 ."}}) {
+    SCOPED_TRACE(host::nameOf(fault));
+    display = testkit::FakeDisplay();
+    systemConsole = testkit::FakeSystemConsole();
+    files.clearFaults();
+    files.failOn(home + "/KESTRANE.TXT", Op::close, fault);
+    const int closes = files.calls(Op::close, home + "/KESTRANE.TXT");
+    const std::string screen = run({"f"});
+    EXPECT_TRUE(screen.ends_with(std::string("[Esc]? f\a\n\a") + message + "\n")) << screen;
+    EXPECT_EQ(systemConsole.written, "");
+    EXPECT_EQ(files.contents(home + "/KESTRANE.TXT")->size(), 2u * (35 + 22 * 77 + 3));
+    EXPECT_EQ(files.calls(Op::close, home + "/KESTRANE.TXT") - closes, 1);
+    files.remove(home + "/KESTRANE.TXT");
+  }
 }
 
 TEST_F(ProgramTest, PrinterFailingAtEachStageGivesPrinterError) {

@@ -6,6 +6,7 @@
 #include "base/single_precision.h"
 #include "boarddata/user_files.h"
 #include "boarddata/user_record.h"
+#include "flow/channel_target.h"
 #include "host/keys.h"
 #include "sheet/record_sheet.h"
 
@@ -28,10 +29,10 @@ void openFiles(RunState& run, float& userCount) {
   enterStep(1030);
   run.supplementFile = openSupplementFile(run.host.files, run.dataDirectory, run.counts.supplementLength);
   enterStep(1040);
-  supplementLayout(run.counts);
+  checkSupplementLayout(run.counts);
   enterStep(1050);
   const host::FileHandle boardFiles[] = {run.usersFile->handle(), run.supplementFile->handle()};
-  run.output.openChannel(*run.destination, boardFiles);
+  run.output.openChannel(findChannelTarget(run.host.files, *run.destination), boardFiles);
   // Into an ordinary KESTRANE.TXT the records follow each other without a
   // wait, so the board files may be read ahead (what was read ahead is
   // dropped before any wait); the screen, the printer and a FIFO or device

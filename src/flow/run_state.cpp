@@ -9,7 +9,7 @@ void closeBoardFiles(RunState& run) noexcept {
 }
 }  // namespace
 
-void closeChannels(RunState& run) {
+void closeOpenFiles(RunState& run) {
   try {
     run.output.closeChannel();
   } catch (...) {

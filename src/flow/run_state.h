@@ -8,7 +8,7 @@
 #include <string>
 
 #include "boarddata/board_file.h"
-#include "boarddata/data_directory.h"
+#include "boarddata/board_counts.h"
 #include "console/console.h"
 #include "console/destination.h"
 #include "console/output_channel.h"
@@ -35,9 +35,10 @@ struct RunState {
   bool toPrinter() const { return destination == Destination::printer; }
 };
 
-// Closes the output, the supplement file and the users file, in that order.
-// Only closing the output can fail (what it still holds cannot be written
-// out); the board files are closed all the same.
-void closeChannels(RunState& run);
+// Closes every file still open: the output, the supplement file and the users
+// file, in that order. Only closing the output can fail (what it still holds
+// cannot be written out, or the file system reports at the close a write it
+// could not store); the board files are closed all the same.
+void closeOpenFiles(RunState& run);
 
 }  // namespace kestrane

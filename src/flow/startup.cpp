@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/failure.h"
+#include "boarddata/config_file.h"
 #include "console/plain_print.h"
 #include "host/keys.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "boarddata/data_directory.h"
+#include "boarddata/board_counts.h"
 #include "console/console.h"
 #include "console/destination.h"
 #include "host/file_system.h"

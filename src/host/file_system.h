@@ -4,7 +4,8 @@
 // Paths here are host paths ("/home/sysop/Quorvo/MWORK/USERS.DAT"); turning a
 // board's DOS-style path into one is the board-data subsystem's business.
 // Operations report the operating system's answer as a FileFault; the caller
-// turns it into the program's error code for the step it is in.
+// turns it into the program's error code for the step it is in, by the one
+// table in file_fault_codes.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,8 @@ enum class FileFault {
 enum class Access { readWrite, writeOnly, readOnly };
 
 // `refused`: the look was refused (a directory of the path without search
-// permission), so whether anything stands there is not known.
+// permission) or failed (a file share that went away), so whether anything
+// stands there is not known.
 enum class EntryKind { missing, file, directory, other, refused };
 
 using FileHandle = int;
@@ -53,8 +55,19 @@ class FileSystem {
   // created there).
   virtual std::optional<std::vector<std::string>> workingDirectory() = 0;
 
-  // What stands at a host path (following symbolic links).
-  virtual EntryKind entryKind(const std::string& path) = 0;
+  // What stands at a host path (following symbolic links). A name that is
+  // not there is `missing` (noFile, or noPath when a directory of the path
+  // is missing or is not one); a look that fails for any other reason is
+  // `refused`, with the fault that says why (denied for a directory that
+  // may not be searched, notReady or `other` for a share that went away).
+  virtual FileFault lookUp(const std::string& path, EntryKind& kind) = 0;
+
+  // What stands there, without the reason of a failed look.
+  EntryKind entryKind(const std::string& path) {
+    EntryKind kind = EntryKind::missing;
+    lookUp(path, kind);
+    return kind;
+  }
 
   // The names in a host directory, "." and ".." left out, in byte order.
   virtual FileFault listDirectory(const std::string& path, std::vector<std::string>& names) = 0;
@@ -96,7 +109,10 @@ class FileSystem {
   // Cuts the file to length 0 and puts the write position at its start.
   virtual FileFault truncate(FileHandle handle) = 0;
 
-  virtual void close(FileHandle handle) = 0;
+  // Closes the handle, which is gone whatever the answer. The answer is the
+  // file system's last word on what was written through it: a file share
+  // reports a write it could not store (EIO, ENOSPC, EDQUOT) here.
+  virtual FileFault close(FileHandle handle) = 0;
 };
 
 }  // namespace kestrane::host

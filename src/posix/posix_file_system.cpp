@@ -31,7 +31,13 @@ namespace kestrane::host {
 //   EISDIR                    isDirectory
 //   ENXIO, ENODEV, ENOMEDIUM  notReady
 //   EIO                       media
-//   anything else             other
+//   anything else             other (ENOTCONN, ESTALE: a share gone away)
+//
+// A look at a path (lookUp) finds a name missing only on ENOENT and
+// ENOTDIR; any other answer is a look that failed, with its fault. A write
+// to an ordinary file that answers EAGAIN is refused (locked), never
+// retried. The answer of close() counts: a share reports there a write it
+// could not store.
 FileFault faultFromErrno(int error) {
   switch (error) {
     case 0: return FileFault::none;
@@ -152,16 +158,24 @@ std::optional<std::vector<std::string>> PosixFileSystem::workingDirectory() {
   return componentsOf(*workingPath_);
 }
 
-EntryKind PosixFileSystem::entryKind(const std::string& path) {
+FileFault PosixFileSystem::lookUp(const std::string& path, EntryKind& kind) {
   beforeCall();
   const Located at = locate(path);
   struct stat info {};
   if (::fstatat(at.directory, at.path.c_str(), &info, 0) != 0) {
-    return faultFromErrno(errno) == FileFault::denied ? EntryKind::refused : EntryKind::missing;
+    // Only ENOENT and ENOTDIR say that the name is not there.
+    const FileFault fault = faultFromErrno(errno);
+    kind = fault == FileFault::noFile || fault == FileFault::noPath ? EntryKind::missing : EntryKind::refused;
+    return fault;
   }
-  if (S_ISREG(info.st_mode)) return EntryKind::file;
-  if (S_ISDIR(info.st_mode)) return EntryKind::directory;
-  return EntryKind::other;
+  if (S_ISREG(info.st_mode)) {
+    kind = EntryKind::file;
+  } else if (S_ISDIR(info.st_mode)) {
+    kind = EntryKind::directory;
+  } else {
+    kind = EntryKind::other;
+  }
+  return FileFault::none;
 }
 
 FileFault PosixFileSystem::listDirectory(const std::string& path, std::vector<std::string>& names) {
@@ -344,7 +358,11 @@ FileFault PosixFileSystem::write(FileHandle handle, std::span<const std::uint8_t
       written += static_cast<std::size_t>(n);
     } else if (n == 0) {
       return FileFault::full;  // the kernel took nothing and said nothing
-    } else if (errno != EINTR && errno != EAGAIN) {
+    } else if (errno == EAGAIN && stream) {
+      // Another writer took the room the wait saw: wait for room again.
+    } else if (errno != EINTR) {
+      // An ordinary file that answers EAGAIN (a lock held on a file share)
+      // takes nothing now: refused, never retried.
       return faultFromErrno(errno);
     }
   }
@@ -374,10 +392,15 @@ FileFault PosixFileSystem::truncate(FileHandle handle) {
   return FileFault::none;
 }
 
-void PosixFileSystem::close(FileHandle handle) {
+FileFault PosixFileSystem::close(FileHandle handle) {
   beforeCall();
   streams_.erase(handle);
-  if (handle >= 0) ::close(handle);  // not repeated on EINTR: the descriptor is gone either way
+  if (handle < 0) return FileFault::other;
+  // Not repeated on EINTR: the descriptor is gone either way, and EINTR
+  // says nothing about what was stored. No fsync: the close's own answer is
+  // the one a share gives for writes it could not store.
+  if (::close(handle) != 0 && errno != EINTR) return faultFromErrno(errno);
+  return FileFault::none;
 }
 
 }  // namespace kestrane::host

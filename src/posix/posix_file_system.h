@@ -29,7 +29,7 @@ class PosixFileSystem final : public FileSystem {
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
   std::optional<std::vector<std::string>> workingDirectory() override;
-  EntryKind entryKind(const std::string& path) override;
+  FileFault lookUp(const std::string& path, EntryKind& kind) override;
   FileFault listDirectory(const std::string& path, std::vector<std::string>& names) override;
   FileFault open(const std::string& path, Access access, FileHandle& handle) override;
   FileFault create(const std::string& path) override;
@@ -41,7 +41,7 @@ class PosixFileSystem final : public FileSystem {
                    std::size_t& got) override;
   FileFault write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
   FileFault truncate(FileHandle handle) override;
-  void close(FileHandle handle) override;
+  FileFault close(FileHandle handle) override;
 
  private:
   // A path as the *at() calls take it.

@@ -180,6 +180,30 @@ TEST_F(PosixFileSystemTest, TellsWhatStandsAtAPath) {
   EXPECT_EQ(files.entryKind("/dev/null"), EntryKind::other);
 }
 
+// Only ENOENT and ENOTDIR say that a name is not there; a look that fails
+// otherwise (here a name longer than the system takes, as a share that went
+// away answers ENOTCONN) is refused, with the fault that says why.
+TEST_F(PosixFileSystemTest, ALookThatFailsSaysWhy) {
+  writeFile("F", "x");
+  EntryKind kind = EntryKind::file;
+  EXPECT_EQ(files.lookUp(path("none"), kind), FileFault::noFile);
+  EXPECT_EQ(kind, EntryKind::missing);
+  EXPECT_EQ(files.lookUp(path("F/below"), kind), FileFault::noPath);
+  EXPECT_EQ(kind, EntryKind::missing);
+  EXPECT_EQ(files.lookUp(path(std::string(5000, 'n')), kind), FileFault::other);
+  EXPECT_EQ(kind, EntryKind::refused);
+  EXPECT_EQ(files.lookUp(path("F"), kind), FileFault::none);
+  EXPECT_EQ(kind, EntryKind::file);
+}
+
+TEST_F(PosixFileSystemTest, CloseAnswersWhatTheSystemSaid) {
+  writeFile("F", "x");
+  FileHandle h = -1;
+  ASSERT_EQ(files.open(path("F"), Access::readWrite, h), FileFault::none);
+  EXPECT_EQ(files.close(h), FileFault::none);
+  EXPECT_EQ(files.close(-1), FileFault::other);
+}
+
 TEST_F(PosixFileSystemTest, ListsNamesInByteOrder) {
   for (const char* name : {"b", "B", "a", "\xc3\xa9", "Z.DAT"}) writeFile(name, "");
   fs::create_directory(dir / "MWORK");

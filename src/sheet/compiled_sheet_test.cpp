@@ -143,12 +143,12 @@ TEST(CompiledSheetTest, AWriteOutOrCutRefusedAtAnyBlockFailsUnderTheSameLabel) {
     for (int after = 0; after < 12; ++after) {
       SheetCase c = base;
       c.fault = SheetCase::Fault{FakeFileSystem::Op::write, fault, after};
-      SCOPED_TRACE("write fault " + std::to_string(static_cast<int>(fault)) + " after " + std::to_string(after));
+      SCOPED_TRACE("write fault " + host::nameOf(fault) + " after " + std::to_string(after));
       EXPECT_EQ(compareSheetWays(c), "");
     }
     SheetCase c = base;
     c.fault = SheetCase::Fault{FakeFileSystem::Op::truncate, fault, 0};
-    SCOPED_TRACE("cut refused " + std::to_string(static_cast<int>(fault)));
+    SCOPED_TRACE("cut refused " + host::nameOf(fault));
     EXPECT_EQ(compareSheetWays(c), "");
   }
 }

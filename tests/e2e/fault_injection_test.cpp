@@ -10,22 +10,7 @@
 namespace kestrane::e2e {
 namespace {
 
-constexpr std::size_t sheetBytes = 35 + 22 * 77;  // heading, then 22 box lines, each with CR LF
-constexpr std::size_t recordBytes = sheetBytes + 3;  // and the form-feed line
-
-// The step that writes byte `offset` (from 0) of the listing.
-int stepWriting(std::size_t offset) {
-  const std::size_t inRecord = offset % recordBytes;
-  if (inRecord < 35) return 2170;
-  if (inRecord >= sheetBytes) return 1485;
-  return 2180 + 10 * static_cast<int>((inRecord - 35) / 77);
-}
-
-std::string threeSheets() {
-  std::string listing;
-  for (int r = 1; r <= 3; ++r) listing += aliceSheetInFile(3, r) + "\x0c\r\n";
-  return listing;
-}
+constexpr std::size_t recordBytes = recordBytesInFile;
 
 class FullDiskTest : public ::testing::TestWithParam<std::size_t> {};
 
@@ -33,7 +18,7 @@ TEST_P(FullDiskTest, ReportsTheStepWhoseByteMetTheFullBlockAndKeepsWhatFitted) {
   const std::size_t limit = GetParam();
   TempDir dir;
   writeBoard(dir.path(), Board{{alice(), alice(), alice()}});
-  const std::string expected = threeSheets();
+  const std::string expected = aliceListingInFile(3);
   ASSERT_EQ(expected.size(), 3 * recordBytes);
   auto before = snapshot(dir / "BOARD");
 
@@ -49,7 +34,7 @@ TEST_P(FullDiskTest, ReportsTheStepWhoseByteMetTheFullBlockAndKeepsWhatFitted) {
   // It is made when the byte after that block arrives, or at the close.
   const std::size_t block = limit / 512;
   const std::size_t nextByte = (block + 1) * 512;
-  const int label = nextByte < expected.size() ? stepWriting(nextByte) : 1510;
+  const int label = nextByte < expected.size() ? stepWritingByte(nextByte) : 1510;
   EXPECT_TRUE(result.output.ends_with("\nError 61 in line " + std::to_string(label) + " .\n")) << result.output;
   EXPECT_EQ(readFile(dir / "KESTRANE.TXT"), expected.substr(0, limit));
 }
@@ -73,7 +58,7 @@ TEST(FullDisk, ALimitAboveTheListingIsNoFailure) {
   RunResult result = runRedirected(options);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.output.ends_with("[Esc]? f")) << result.output;
-  EXPECT_EQ(readFile(dir / "KESTRANE.TXT"), threeSheets());
+  EXPECT_EQ(readFile(dir / "KESTRANE.TXT"), aliceListingInFile(3));
 }
 
 }  // namespace

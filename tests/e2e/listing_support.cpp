@@ -60,4 +60,17 @@ std::vector<std::string> splitLines(const std::string& bytes) {
   }
 }
 
+std::string aliceListingInFile(int userCount) {
+  std::string listing;
+  for (int r = 1; r <= userCount; ++r) listing += aliceSheetInFile(userCount, r) + "\x0c\r\n";
+  return listing;
+}
+
+int stepWritingByte(std::size_t offset) {
+  const std::size_t inRecord = offset % recordBytesInFile;
+  if (inRecord < 35) return 2170;
+  if (inRecord >= sheetBytesInFile) return 1485;
+  return 2180 + 10 * static_cast<int>((inRecord - 35) / 77);
+}
+
 }  // namespace kestrane::e2e

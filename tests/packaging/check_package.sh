@@ -1,50 +1,85 @@
 #!/bin/sh
-# Builds the Debian package of a build tree with cpack, in a directory of its
-# own, and inspects it with dpkg-deb: file name, contents, control fields,
-# the manual page inside it, and one run of the packaged program.
-# Usage: check_package.sh CPACK CPACK_CONFIG VERSION MAN_PAGE
+# The package test: builds the Debian package as `make package` does, twice,
+# and checks what a Debian developer would check before accepting it:
+#   - lintian --pedantic (with info and experimental tags) on the source and
+#     binary packages: nothing, or only the tags debian/ overrides with a
+#     reason;
+#   - the package's files, modes and control fields, and the manual page in
+#     it (compressed without a name or a time stamp);
+#   - hardening-check on every program in it: PIE, stack protector,
+#     fortify, relro and bindnow (Debian 12's hardening=+all);
+#   - blhc on the build log: every compile and link line carries the flags;
+#   - reproducibility: a second build, later, in another directory, with
+#     another umask, time zone and locale, gives byte-identical .debs;
+#   - the autopkgtests, against the package unpacked into a scratch root.
+# Usage: check_package.sh DIR [JOBS]     (everything is written under DIR)
 set -eu
-cpack=$1
-config=$2
-version=$3
-page=$4
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/kestrane-package.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+dir=$1
+jobs=${2:-$(nproc)}
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build="$top/scripts/build-package.sh"
+version=$(sed -n '1s/^kestrane (\([^)]*\)).*/\1/p' "$top/debian/changelog")
+arch=$(dpkg --print-architecture)
 failures=0
 fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
 
-if ! "$cpack" -G DEB --config "$config" -B "$work/out" >"$work/cpack.log" 2>&1; then
-  cat "$work/cpack.log" >&2
-  echo "FAIL: cpack could not build the package" >&2
-  exit 1
+rm -rf "$dir"
+mkdir -p "$dir/first" "$dir/second/elsewhere" "$dir/unpacked"
+dir=$(cd "$dir" && pwd)
+first="$dir/first"
+second="$dir/second/elsewhere"
+
+# The first build makes the source package as well, for lintian.
+"$build" "$first" "$jobs" full
+deb="$first/kestrane_${version}_${arch}.deb"
+dbgsym="$first/kestrane-dbgsym_${version}_${arch}.deb"
+for f in "$deb" "$dbgsym" "$first/kestrane_${version}.dsc"; do
+  [ -f "$f" ] || { echo "FAIL: the build made no $(basename "$f"):" >&2; ls "$first" >&2; exit 1; }
+done
+
+# lintian: every tag at every level, overridden ones aside, is a finding.
+if ! lintian --pedantic --display-info --display-experimental \
+       --fail-on error,warning,info,pedantic,experimental \
+       "$first/kestrane_${version}_${arch}.changes" >"$dir/lintian.out" 2>"$dir/lintian.err"; then
+  fail "lintian reports:"
+  cat "$dir/lintian.out" "$dir/lintian.err" >&2
+elif [ -s "$dir/lintian.out" ]; then
+  fail "lintian reports:"
+  cat "$dir/lintian.out" >&2
 fi
 
-arch=$(dpkg --print-architecture)
-deb="$work/out/kestrane_${version}_${arch}.deb"
-if [ ! -f "$deb" ]; then
-  echo "FAIL: no kestrane_${version}_${arch}.deb; cpack made:" >&2
-  ls "$work/out" >&2
-  exit 1
-fi
-
-# Contents: exactly these regular files, owned by root, with these modes.
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort >"$work/files"
-cat >"$work/expected" <<LIST
--rw-r--r-- root/root ./usr/share/doc/kestrane/README.md
--rw-r--r-- root/root ./usr/share/doc/kestrane/copyright
--rw-r--r-- root/root ./usr/share/man/man1/kestrane-batch.1.gz
--rw-r--r-- root/root ./usr/share/man/man1/kestrane.1.gz
--rwxr-xr-x root/root ./usr/bin/kestrane
--rwxr-xr-x root/root ./usr/bin/kestrane-batch
-LIST
-sort -o "$work/expected" "$work/expected"
-if ! cmp -s "$work/files" "$work/expected"; then
-  fail "the package's files differ from those expected (- expected, + found):"
-  diff -u "$work/expected" "$work/files" >&2 || true
+# The package holds what `cmake --install` installed (dh_auto_install's
+# manifest), the changelog and the lintian overrides, nothing more and
+# nothing less; among them
+# these files, owned by root, with these modes.
+root="$dir/unpacked"
+dpkg-deb -x "$deb" "$root"
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort >"$dir/files"
+for line in '-rwxr-xr-x root/root ./usr/bin/kestrane' \
+            '-rwxr-xr-x root/root ./usr/bin/kestrane-batch' \
+            '-rw-r--r-- root/root ./usr/share/man/man1/kestrane-batch.1.gz' \
+            '-rw-r--r-- root/root ./usr/share/man/man1/kestrane.1.gz' \
+            '-rw-r--r-- root/root ./usr/share/doc/kestrane/copyright' \
+            '-rw-r--r-- root/root ./usr/share/doc/kestrane/changelog.gz'; do
+  grep -Fqx -- "$line" "$dir/files" || fail "the package lacks '$line'"
+done
+manifest="$first/kestrane-$version/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/install_manifest.txt"
+if [ -f "$manifest" ]; then
+  # dh_compress may gzip a document that was installed plain: names are
+  # compared without a .gz ending.
+  { awk '{ print "." $0 }' "$manifest"
+    echo ./usr/share/doc/kestrane/changelog.gz
+    echo ./usr/share/lintian/overrides/kestrane; } | sed 's/\.gz$//' | sort -u >"$dir/installed"
+  awk '{ print $3 }' "$dir/files" | sed 's/\.gz$//' | sort >"$dir/packaged"
+  if ! cmp -s "$dir/installed" "$dir/packaged"; then
+    fail "the package's files are not those cmake --install installed, changelog.gz and the overrides (- expected, + packaged):"
+    diff -u "$dir/installed" "$dir/packaged" >&2 || true
+  fi
+else
+  fail "no install manifest $manifest"
 fi
 
 # Control fields.
@@ -65,27 +100,27 @@ description=$(field Description)
 [ -n "$(printf '%s\n' "$description" | head -n 1)" ] || fail "Description has no summary line"
 [ "$(printf '%s\n' "$description" | wc -l)" -ge 3 ] || fail "Description has no long description"
 depends=$(field Depends)
-# The package names alone, without versions or alternatives.
 names=$(printf '%s\n' "$depends" | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//')
 for library in libc6 libstdc++6; do
   printf '%s\n' "$names" | grep -Fqx "$library" || fail "Depends '$depends' lacks $library"
 done
+dpkg-deb -f "$dbgsym" Depends | grep -q "^kestrane (= $version)" ||
+  fail "kestrane-dbgsym does not depend on kestrane (= $version)"
 
 # The manual page inside: the page itself, compressed without a name or a
-# time stamp (gzip -9n).
-dpkg-deb -x "$deb" "$work/root"
-packed="$work/root/usr/share/man/man1/kestrane.1.gz"
+# time stamp.
+packed="$root/usr/share/man/man1/kestrane.1.gz"
 if [ -f "$packed" ]; then
-  gzip -dc "$packed" | cmp -s - "$page" || fail "kestrane.1.gz is not the manual page"
+  gzip -dc "$packed" | cmp -s - "$top/doc/kestrane.1" || fail "kestrane.1.gz is not the manual page"
   header=$(od -An -tx1 -j3 -N5 "$packed" | tr -d ' \n')
   [ "$header" = 0000000000 ] || fail "kestrane.1.gz keeps a name or a time stamp (header bytes 3-7: $header)"
 fi
 
 # The packaged program runs: in a directory without KESTRANE.CFG it shows its
 # banner and the one message, and exits with status 0.
-mkdir "$work/run"
-if (cd "$work/run" && printf '\033' | "$work/root/usr/bin/kestrane" >"$work/screen" 2>&1); then
-  grep -q '^KESTRANE.CFG not found\.$' "$work/screen" ||
+mkdir "$dir/run"
+if (cd "$dir/run" && printf '\033' | "$root/usr/bin/kestrane" >"$dir/screen" 2>&1); then
+  grep -q '^KESTRANE.CFG not found\.$' "$dir/screen" ||
     fail "the packaged kestrane did not say 'KESTRANE.CFG not found.'"
 else
   fail "the packaged kestrane exited with status $?"
@@ -93,15 +128,71 @@ fi
 
 # The packaged batch companion runs the packaged program beside it, under
 # cron's PATH, and turns its message into a failing status.
-if (cd "$work/run" && env -i PATH=/usr/bin:/bin "$work/root/usr/bin/kestrane-batch" \
-      >"$work/batch.out" 2>"$work/batch.err"); then
+if (cd "$dir/run" && env -i PATH=/usr/bin:/bin "$root/usr/bin/kestrane-batch" \
+      >"$dir/batch.out" 2>"$dir/batch.err"); then
   fail "the packaged kestrane-batch succeeded without a KESTRANE.CFG"
 else
   batch_status=$?
   [ "$batch_status" -eq 1 ] || fail "the packaged kestrane-batch exited with status $batch_status, not 1"
-  grep -q '^KESTRANE.CFG not found\.$' "$work/batch.err" ||
+  grep -q '^KESTRANE.CFG not found\.$' "$dir/batch.err" ||
     fail "the packaged kestrane-batch did not report 'KESTRANE.CFG not found.' on standard error"
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "kestrane_${version}_${arch}.deb: contents and control fields as expected"
+# hardening-check on every ELF program. Fortify may also read "no, only
+# unprotected functions found!": the compiler saw no buffer size to check in
+# any call (blhc below shows -D_FORTIFY_SOURCE=2 on every compile line, and
+# debian/kestrane.lintian-overrides says so). Stack clash protection and
+# control flow protection are not among Debian 12's hardening flags.
+find "$root" -type f -perm -u+x | while IFS= read -r program; do
+  if head -c 4 "$program" | grep -q 'ELF'; then echo "$program"; fi
+done >"$dir/programs"
+[ -s "$dir/programs" ] || fail "the package holds no program"
+while IFS= read -r program; do
+  report=$(hardening-check "$program" || true)
+  for feature in 'Position Independent Executable' 'Stack protected' \
+                 'Read-only relocations' 'Immediate binding'; do
+    printf '%s\n' "$report" | grep -Fqx " $feature: yes" ||
+      fail "hardening-check ${program#"$root"}: $(printf '%s\n' "$report" | grep -F " $feature:")"
+  done
+  fortify=$(printf '%s\n' "$report" | sed -n 's/^ Fortify Source functions: //p')
+  case $fortify in
+    yes*) ;;
+    'no, only unprotected functions found!')
+      grep -q '^hardening-no-fortify-functions \['"${program#"$root"/}"'\]' \
+        "$top/debian/kestrane.lintian-overrides" ||
+        fail "hardening-check ${program#"$root"}: Fortify: $fortify, and no lintian override says why" ;;
+    *) fail "hardening-check ${program#"$root"}: Fortify Source functions: $fortify" ;;
+  esac
+done <"$dir/programs"
+
+# blhc: every compile line with CPPFLAGS, CXXFLAGS and every link line with
+# LDFLAGS, bindnow included (PIE is GCC's default on Debian, not a flag).
+log="$first/kestrane_${version}_${arch}.build"
+grep -q -- '-D_FORTIFY_SOURCE=2' "$log" || fail "the build log shows no -D_FORTIFY_SOURCE=2"
+if ! blhc --debian --bindnow --line-numbers "$log" >"$dir/blhc.out" 2>&1; then
+  fail "blhc on the build log:"
+  cat "$dir/blhc.out" >&2
+fi
+
+# Reproducibility: the second build, in another directory, later (every
+# date comes from debian/changelog), with another umask, time zone and
+# locale. The .debs must be the same bytes.
+(umask 0002 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 "$build" "$second" "$jobs")
+for f in "kestrane_${version}_${arch}.deb" "kestrane-dbgsym_${version}_${arch}.deb"; do
+  if ! cmp -s "$first/$f" "$second/$f"; then
+    fail "$f differs between two builds of the same tree:"
+    if command -v diffoscope >/dev/null; then
+      diffoscope "$first/$f" "$second/$f" >&2 || true
+    else
+      for d in "$first" "$second"; do
+        echo "$d/$f:" >&2; dpkg-deb -c "$d/$f" >&2
+      done
+    fi
+  fi
+done
+
+# The autopkgtests, against the unpacked package.
+sh "$top/tests/packaging/run_autopkgtests.sh" "$deb" "$top" || fail "the autopkgtests"
+
+[ "$failures" -eq 0 ] || { echo "$failures package check(s) failed" >&2; exit 1; }
+echo "kestrane_${version}_${arch}.deb: lintian clean, hardened, reproducible, autopkgtests pass"

@@ -199,11 +199,18 @@ std::optional<std::vector<std::string>> FakeFileSystem::workingDirectory() {
   return workingDirectory_;
 }
 
-EntryKind FakeFileSystem::entryKind(const std::string& path) {
-  if (injected(Op::lookUp, normal(path)) != FileFault::none) return EntryKind::refused;
+FileFault FakeFileSystem::lookUp(const std::string& path, EntryKind& kind) {
+  if (FileFault fault = injected(Op::lookUp, normal(path)); fault != FileFault::none) {
+    kind = fault == FileFault::noFile || fault == FileFault::noPath ? EntryKind::missing : EntryKind::refused;
+    return fault;
+  }
   Found found = find(path);
-  if (!found.node) return EntryKind::missing;
-  return found.node->directory ? EntryKind::directory : EntryKind::file;
+  if (!found.node) {
+    kind = EntryKind::missing;
+    return found.fault;
+  }
+  kind = found.node->directory ? EntryKind::directory : EntryKind::file;
+  return FileFault::none;
 }
 
 FileFault FakeFileSystem::listDirectory(const std::string& path, std::vector<std::string>& names) {
@@ -330,16 +337,16 @@ FileFault FakeFileSystem::truncate(host::FileHandle handle) {
   return FileFault::none;
 }
 
-void FakeFileSystem::close(host::FileHandle handle) {
+FileFault FakeFileSystem::close(host::FileHandle handle) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) {
     log.push_back("close ?");
-    return;
+    return FileFault::other;
   }
   log.push_back("close " + it->second.path);
-  ++calls_[{it->second.path, Op::close}];
-  ++calls_[{std::string(), Op::close}];
+  const FileFault fault = injected(Op::close, it->second.path);
   handles_.erase(it);
+  return fault;
 }
 
 }  // namespace kestrane::testkit

@@ -14,8 +14,9 @@
 //
 // Faults: failOn(path, op, fault, after) makes every call of `op` on that
 // path after the first `after` ones answer `fault` without doing anything
-// (for lookUp, the entryKind of that path: any fault makes it `refused`)
-// (a failed write stores nothing, a failed read reads nothing). An empty
+// (for lookUp, the look at that path: a noFile or noPath fault makes it
+// `missing`, any other `refused`; a failed close closes the handle all the
+// same) (a failed write stores nothing, a failed read reads nothing). An empty
 // path matches every path. Handle operations (read, write, size, truncate)
 // match the path the handle was opened with. setCapacity(path, n) limits the
 // file at that path to n bytes: a write that would make it longer stores what
@@ -39,6 +40,7 @@
 #include <vector>
 
 #include "host/file_system.h"
+#include "testkit/file_fault_names.h"  // traces name the faults
 
 namespace kestrane::testkit {
 
@@ -80,7 +82,7 @@ class FakeFileSystem : public host::FileSystem {
 
   // host::FileSystem
   std::optional<std::vector<std::string>> workingDirectory() override;
-  host::EntryKind entryKind(const std::string& path) override;
+  host::FileFault lookUp(const std::string& path, host::EntryKind& kind) override;
   host::FileFault listDirectory(const std::string& path, std::vector<std::string>& names) override;
   host::FileFault open(const std::string& path, host::Access access, host::FileHandle& handle) override;
   host::FileFault create(const std::string& path) override;
@@ -92,7 +94,7 @@ class FakeFileSystem : public host::FileSystem {
                          std::size_t& got) override;
   host::FileFault write(host::FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
   host::FileFault truncate(host::FileHandle handle) override;
-  void close(host::FileHandle handle) override;
+  host::FileFault close(host::FileHandle handle) override;
 
  private:
   struct Node {

@@ -9,6 +9,7 @@
 #include "console/output_channel.h"
 #include "sheet/record_sheet.h"
 #include "testkit/fakes.h"
+#include "testkit/file_fault_names.h"
 
 namespace kestrane::testkit {
 
@@ -25,23 +26,25 @@ class TracingFileSystem : public host::FileSystem {
   TracingFileSystem(FakeFileSystem& files, std::vector<std::string>& events) : files_(files), events_(events) {}
 
   std::optional<std::vector<std::string>> workingDirectory() override { return files_.workingDirectory(); }
-  host::EntryKind entryKind(const std::string& path) override { return files_.entryKind(path); }
+  host::FileFault lookUp(const std::string& path, host::EntryKind& kind) override {
+    return files_.lookUp(path, kind);
+  }
   host::FileFault listDirectory(const std::string& path, std::vector<std::string>& names) override {
     return files_.listDirectory(path, names);
   }
   host::FileFault open(const std::string& path, host::Access access, host::FileHandle& handle) override {
     const host::FileFault fault = files_.open(path, access, handle);
-    events_.push_back("open " + path + " " + std::to_string(static_cast<int>(fault)) + labelText());
+    events_.push_back("open " + path + " " + host::nameOf(fault) + labelText());
     return fault;
   }
   host::FileFault create(const std::string& path) override {
     const host::FileFault fault = files_.create(path);
-    events_.push_back("create " + path + " " + std::to_string(static_cast<int>(fault)) + labelText());
+    events_.push_back("create " + path + " " + host::nameOf(fault) + labelText());
     return fault;
   }
   host::FileFault openOutput(const std::string& path, bool create, host::FileHandle& handle, bool& regular) override {
     const host::FileFault fault = files_.openOutput(path, create, handle, regular);
-    events_.push_back((create ? "create and open " : "open ") + path + " " + std::to_string(static_cast<int>(fault)) +
+    events_.push_back((create ? "create and open " : "open ") + path + " " + host::nameOf(fault) +
                       labelText());
     return fault;
   }
@@ -55,17 +58,17 @@ class TracingFileSystem : public host::FileSystem {
   host::FileFault write(host::FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override {
     const host::FileFault fault = files_.write(handle, bytes, written);
     events_.push_back("write " + std::to_string(bytes.size()) + " took " + std::to_string(written) + " fault " +
-                      std::to_string(static_cast<int>(fault)) + labelText());
+                      host::nameOf(fault) + labelText());
     return fault;
   }
   host::FileFault truncate(host::FileHandle handle) override {
     const host::FileFault fault = files_.truncate(handle);
-    events_.push_back("truncate fault " + std::to_string(static_cast<int>(fault)) + labelText());
+    events_.push_back("truncate fault " + host::nameOf(fault) + labelText());
     return fault;
   }
-  void close(host::FileHandle handle) override {
+  host::FileFault close(host::FileHandle handle) override {
     events_.push_back("close" + labelText());
-    files_.close(handle);
+    return files_.close(handle);
   }
 
  private:
@@ -94,7 +97,7 @@ SheetTrace runSheetCase(const SheetCase& c, bool byTemplates) {
   OutputChannel channel(console, tracing, printer);
 
   enterStep(1050);
-  channel.openChannel(Destination::textFile);
+  channel.openChannel(ChannelTarget(filePath, !c.oldContents));
   // The faults start after the opening, which is not what is compared.
   if (c.capacity) files.setCapacity(filePath, *c.capacity);
   if (c.fault) files.failOn(filePath, c.fault->op, c.fault->fault, c.fault->after);

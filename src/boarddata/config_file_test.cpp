@@ -1,4 +1,4 @@
-#include "boarddata/data_directory.h"
+#include "boarddata/config_file.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,7 @@ TEST_F(DataDirectoryTest, MissingEmptyOrRefused) {
   };
   for (const auto& [fault, raised] : openFaults) {
     files.failOn("/bbs/KESTRANE.CFG", Op::openReadOnly, fault);
-    EXPECT_EQ(readUnderStep50(), raised) << static_cast<int>(fault);
+    EXPECT_EQ(readUnderStep50(), raised) << host::nameOf(fault);
   }
   files.clearFaults();
   // The working directory may not be searched: a denial, not a missing file.
@@ -145,69 +145,6 @@ TEST_F(DataDirectoryTest, ReadsNoFurtherThanTheItemNeeds) {
   EXPECT_EQ(readUnderStep50(), longItem + "\\MWORK\\");
   files.addFile("/bbs/KESTRANE.CFG", std::string(4095, ' ') + "\n\rX\r");
   EXPECT_EQ(readUnderStep50(), "X\\MWORK\\");
-}
-
-class CountsTest : public ::testing::Test {
- protected:
-  CountsTest() {
-    files.setWorkingDirectory("/bbs");
-    files.addDirectory("/bbs/QUORVO/MWORK");
-  }
-
-  std::string counted(std::string_view dataDirectory) {
-    std::string raised = raisedBy([&] { counts = countAreasAndConferences(files, dataDirectory); });
-    EXPECT_EQ(files.openHandles(), 0);
-    return raised;
-  }
-
-  testkit::FakeFileSystem files;
-  BoardCounts counts;
-};
-
-TEST_F(CountsTest, AreasAndConferencesFromTheFileSizes) {
-  files.addFile("/bbs/QUORVO/MWORK/FAREA.DAT", std::string(12800, '\0'));
-  files.addFile("/bbs/QUORVO/MWORK/MCONF.DAT", std::string(1000, '\0'));
-  EXPECT_EQ(counted("QUORVO\\MWORK\\"), "none");
-  EXPECT_EQ(counts.fileAreaCount, 10.0f);
-  EXPECT_EQ(counts.areaPartLength, 20.0f);
-  EXPECT_EQ(counts.conferenceCount, 3.0f);
-  EXPECT_EQ(counts.conferencePartLength, 30.0f);
-  EXPECT_EQ(counts.supplementLength, 50.0f);
-  EXPECT_EQ(currentStep(), 110);
-  EXPECT_EQ(files.log, (std::vector<std::string>{"open readWrite /bbs/QUORVO/MWORK/FAREA.DAT",
-                                                 "close /bbs/QUORVO/MWORK/FAREA.DAT",
-                                                 "open readWrite /bbs/QUORVO/MWORK/MCONF.DAT",
-                                                 "close /bbs/QUORVO/MWORK/MCONF.DAT"}));
-}
-
-TEST_F(CountsTest, MissingFilesAreCreatedEmpty) {
-  EXPECT_EQ(counted("C:\\BBS\\QUORVO\\MWORK\\"), "none");
-  EXPECT_EQ(files.contents("/bbs/QUORVO/MWORK/FAREA.DAT"), "");
-  EXPECT_EQ(files.contents("/bbs/QUORVO/MWORK/MCONF.DAT"), "");
-  EXPECT_EQ(counts.supplementLength, 0.0f);
-}
-
-TEST_F(CountsTest, FailuresReportTheirStep) {
-  EXPECT_EQ(counted("C:\\BBS\\NOBOARD\\MWORK\\"), "76 at 70");
-  EXPECT_EQ(counted("QUORVO\t\\MWORK\\"), "64 at 70");
-  EXPECT_EQ(counted("D:QUORVO\\MWORK\\"), "68 at 70");
-  EXPECT_EQ(files.calls(Op::create), 0);
-
-  files.failOn("/bbs/QUORVO/MWORK/MCONF.DAT", Op::create, FileFault::full);
-  EXPECT_EQ(counted("QUORVO\\MWORK\\"), "67 at 90");
-  files.addFile("/bbs/QUORVO/MWORK/MCONF.DAT");
-  files.failOpen("/bbs/QUORVO/MWORK/MCONF.DAT", FileFault::locked);
-  EXPECT_EQ(counted("QUORVO\\MWORK\\"), "70 at 90");
-
-  files.failOn("/bbs/QUORVO/MWORK/FAREA.DAT", Op::size, FileFault::other);
-  EXPECT_EQ(counted("QUORVO\\MWORK\\"), "75 at 80");
-}
-
-TEST(CountRecords, OpensCountsAndCloses) {
-  testkit::FakeFileSystem files;
-  files.addFile("/QUORVO/MWORK/MCONF.DAT", std::string(1000, 'c'));
-  EXPECT_EQ(countRecords(files, "C:\\QUORVO\\MWORK\\", "MCONF.DAT", 256), 3);
-  EXPECT_EQ(files.openHandles(), 0);
 }
 
 }  // namespace

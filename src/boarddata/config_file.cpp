@@ -1,14 +1,13 @@
-#include "boarddata/data_directory.h"
+#include "boarddata/config_file.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
 #include "base/failure.h"
-#include "base/single_precision.h"
-#include "boarddata/board_file.h"
 #include "boarddata/full_form.h"
 #include "boarddata/host_path.h"
+#include "host/file_fault_codes.h"
 
 namespace kestrane {
 
@@ -118,13 +117,21 @@ bool feed(ItemCollector& collector, std::span<const std::uint8_t> bytes) {
   return false;
 }
 
+using host::FileOperation;
+
+[[noreturn]] void raiseConfigError(FileOperation operation, host::FileFault fault) {
+  host::raiseFileError(host::FileRole::configFile, operation, fault);
+}
+
 // Closes a file handle when the step that opened it ends, also by a failure.
+// KESTRANE.CFG is only read, so its close has nothing to lose: what the file
+// system answers is not looked at.
 class HandleGuard {
  public:
   HandleGuard(host::FileSystem& files, host::FileHandle handle) : files_(files), handle_(handle) {}
   HandleGuard(const HandleGuard&) = delete;
   HandleGuard& operator=(const HandleGuard&) = delete;
-  ~HandleGuard() { files_.close(handle_); }
+  ~HandleGuard() { (void)files_.close(handle_); }
 
  private:
   host::FileSystem& files_;
@@ -138,20 +145,6 @@ constexpr std::size_t configChunk = 4096;
 // first item must end within this many bytes: a directory name is never that
 // long, and the program neither reads nor holds more of it.
 constexpr std::uint64_t configLimit = 65536;
-
-// Opens a board file by the open rule under one step, counts its records
-// under the next, and closes it.
-std::int32_t countRecordsInSteps(host::FileSystem& files, std::string_view dataDirectory, std::string_view name,
-                                 std::int32_t recordLength, StepLabel openStep, StepLabel countStep) {
-  enterStep(openStep);
-  std::string path(dataDirectory);
-  path += name;
-  BoardFile file(files, path, recordLength);
-  enterStep(countStep);
-  std::int32_t count = file.recordCount();
-  file.close();
-  return count;
-}
 
 }  // namespace
 
@@ -167,15 +160,14 @@ std::string readDataDirectory(host::FileSystem& files) {
   if (!workingDirectory) raiseError(error::fileNotFound);
   FullForm form = fullForm(configName, *workingDirectory);
   HostPath found = findHostPath(files, form);
-  if (found.fault == host::FileFault::denied) raiseError(error::pathFileAccessError);
-  if (found.fault != host::FileFault::none) raiseError(error::fileNotFound);
+  if (found.fault != host::FileFault::none) raiseConfigError(FileOperation::lookUp, found.fault);
   // A directory of that name would open for reading on some hosts; it is no file.
-  if (files.entryKind(found.path) == host::EntryKind::directory) raiseError(error::fileNotFound);
+  if (files.entryKind(found.path) == host::EntryKind::directory) {
+    raiseConfigError(FileOperation::open, host::FileFault::isDirectory);
+  }
   host::FileHandle handle = -1;
   host::FileFault fault = files.open(found.path, host::Access::readOnly, handle);
-  if (fault == host::FileFault::locked) raiseError(error::permissionDenied);
-  if (fault == host::FileFault::denied || fault == host::FileFault::readOnly) raiseError(error::pathFileAccessError);
-  if (fault != host::FileFault::none) raiseError(error::fileNotFound);
+  if (fault != host::FileFault::none) raiseConfigError(FileOperation::open, fault);
 
   std::string item;
   {
@@ -189,8 +181,7 @@ std::string readDataDirectory(host::FileSystem& files) {
       const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), configLimit + 1 - position));
       fault = files.readAt(handle, position, std::span<std::uint8_t>(chunk.data(), want), got);
       if (fault == host::FileFault::stopped) endProgram();
-      if (fault == host::FileFault::locked) raiseError(error::permissionDenied);
-      if (fault != host::FileFault::none) raiseError(error::pathFileAccessError);
+      if (fault != host::FileFault::none) raiseConfigError(FileOperation::read, fault);
       if (got == 0) {
         collector.finish();
         break;
@@ -206,27 +197,6 @@ std::string readDataDirectory(host::FileSystem& files) {
   enterStep(60);
   item += workSubdirectory;
   return item;
-}
-
-std::int32_t countRecords(host::FileSystem& files, std::string_view dataDirectory, std::string_view name,
-                          std::int32_t recordLength) {
-  std::string path(dataDirectory);
-  path += name;
-  BoardFile file(files, path, recordLength);
-  std::int32_t count = file.recordCount();
-  file.close();
-  return count;
-}
-
-BoardCounts countAreasAndConferences(host::FileSystem& files, std::string_view dataDirectory) {
-  BoardCounts counts;
-  counts.fileAreaCount = toSingle(countRecordsInSteps(files, dataDirectory, "FAREA.DAT", 1280, 70, 80));
-  counts.areaPartLength = counts.fileAreaCount * 2.0f;
-  counts.conferenceCount = toSingle(countRecordsInSteps(files, dataDirectory, "MCONF.DAT", 256, 90, 100));
-  counts.conferencePartLength = counts.conferenceCount * 10.0f;
-  enterStep(110);
-  counts.supplementLength = counts.conferencePartLength + counts.areaPartLength;
-  return counts;
 }
 
 }  // namespace kestrane

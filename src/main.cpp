@@ -7,6 +7,8 @@
 
 #include "flow/program.h"
 #include "host/host.h"
+#include "host/wait_preparation.h"
+#include "posix/interruptible_wait.h"
 #include "posix/lp_printer.h"
 #include "posix/posix_file_system.h"
 #include "posix/posix_system_console.h"
@@ -14,8 +16,8 @@
 #include "posix/signal_events.h"
 #include "posix/standard_streams.h"
 #include "posix/system_clock.h"
+#include "posix/terminal_and_signal_settings.h"
 #include "posix/terminal_keyboard.h"
-#include "posix/terminal_session.h"
 #include "posix/transcript_display.h"
 #include "posix/tty_display.h"
 
@@ -27,19 +29,29 @@ int main() {
   openClosedStandardStreams();
 
   SignalEvents events;
-  TerminalSession session(events, STDIN_FILENO);
+  TerminalAndSignalSettings settings(events, STDIN_FILENO);
 
-  PosixFileSystem files(&events);
+  // Every wait of the program: it brings the world up to date first (the
+  // flow registers what holds it back), and a termination request or the
+  // operator's Esc ends it.
+  WaitPreparation preparation;
+  Waits waits(events, &preparation);
+
+  PosixFileSystem files(&waits);
 
   std::unique_ptr<Keyboard> keyboard;
   if (isatty(STDIN_FILENO)) {
-    keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO, events);
+    auto terminalKeyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO, events);
+    terminalKeyboard->waitThrough(waits);
+    keyboard = std::move(terminalKeyboard);
   } else {
-    keyboard = std::make_unique<RedirectedKeyboard>(STDIN_FILENO, events);
+    auto redirected = std::make_unique<RedirectedKeyboard>(STDIN_FILENO, events);
+    redirected->waitThrough(waits);
+    keyboard = std::move(redirected);
   }
 
-  FdTerminalLink terminal(STDOUT_FILENO, events);
-  FdOutputPort standardOutput(STDOUT_FILENO, &events);
+  FdTerminalLink terminal(STDOUT_FILENO, waits);
+  FdOutputPort standardOutput(STDOUT_FILENO, &waits);
   std::unique_ptr<TtyDisplay> ttyDisplay;
   std::unique_ptr<TranscriptDisplay> transcript;
   Display* display = nullptr;
@@ -54,7 +66,7 @@ int main() {
   }
 
   LpPrinter printer;
-  printer.stopOn(&events);
+  printer.waitThrough(&waits);
   SystemClock clock;
   PosixSystemConsole systemConsole;
   // The system console shares standard output with the display.
@@ -63,12 +75,13 @@ int main() {
     if (transcript) transcript->finish();
   });
 
-  Host host{files, *keyboard, *display, printer, clock, systemConsole};
+  Host host{files, *keyboard, *display, printer, clock, systemConsole, &preparation};
   const int status = kestrane::runProgram(host);
 
   if (ttyDisplay) ttyDisplay->finish();
   if (transcript) transcript->finish();
   events.setResizeHandler(nullptr);
-  session.restore();
+  waits.watchKeys(nullptr);
+  settings.restore();
   return status;
 }

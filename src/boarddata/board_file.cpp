@@ -90,8 +90,9 @@ std::span<const std::uint8_t> BoardFile::readRecord(std::int32_t n) {
   return buffer_;
 }
 
-void BoardFile::readAhead() {
+void BoardFile::readAheadFromNowOn(host::WaitPreparation* preparation) {
   if (!window_.empty() || !files_.isOrdinaryFile(handle_)) return;
+  if (preparation != nullptr) registration_.emplace(preparation, *this);
   constexpr std::size_t windowBytes = 64 * 1024;
   const auto length = static_cast<std::size_t>(recordLength_);
   try {
@@ -121,6 +122,8 @@ bool BoardFile::readThroughWindow(std::uint64_t position) {
 }
 
 void BoardFile::close() noexcept {
+  registration_.reset();
+  windowHeld_ = 0;
   if (handle_ >= 0) {
     // Nothing is ever written through a board file, so its close has nothing
     // to lose: what the file system answers is not looked at.

@@ -3,16 +3,18 @@
 // written through it; a missing file is created empty when it is opened.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/file_system.h"
+#include "host/wait_preparation.h"
 
 namespace kestrane {
 
-class BoardFile {
+class BoardFile final : public host::WaitPreparer {
  public:
   // Brings the path into its full form and opens it by the open rule (open
   // for reading and writing, create when missing, fall back to writing only
@@ -20,7 +22,7 @@ class BoardFile {
   BoardFile(host::FileSystem& files, std::string_view path, std::int32_t recordLength);
   BoardFile(const BoardFile&) = delete;
   BoardFile& operator=(const BoardFile&) = delete;
-  ~BoardFile();
+  ~BoardFile() override;
 
   // Whole records in the file as it is now.
   std::int32_t recordCount();
@@ -30,14 +32,23 @@ class BoardFile {
   // when the read fails.
   std::span<const std::uint8_t> readRecord(std::int32_t n);
 
-  // From now on a record is taken from one larger read of the file that
-  // starts at the first record not yet read (a window of some 64 KB), for a
-  // listing where nothing waits between the records: each record is then as
-  // current as the read of its window, moments before its turn. Only an
-  // ordinary file reads ahead. A read of a window that fails is not
-  // reported: the record is read alone, which meets the failure at its own
-  // step.
-  void readAhead();
+  // Switches to reading ahead: from now on a record is taken from one
+  // larger read of the file that starts at the first record not yet read (a
+  // window of some 64 KB). Each record is then as current as the read of its
+  // window, moments before its turn, as long as the program does not wait:
+  // the window is dropped before every wait (the file registers with
+  // `preparation` for that), and the records behind the wait are read again
+  // at their turn. Only an ordinary file reads ahead. A read of a window that
+  // fails is not reported: the record is read alone, which meets the failure
+  // at its own step.
+  void readAheadFromNowOn(host::WaitPreparation* preparation = nullptr);
+
+  // Forgets what was read ahead; the next record is read at its turn.
+  void dropReadAhead() { windowHeld_ = 0; }
+  // Before a wait: what was read ahead may change while the program waits.
+  void prepareForWait(host::WaitKind kind) override {
+    if (kind == host::WaitKind::watched) dropReadAhead();
+  }
 
   void close() noexcept;
   bool isOpen() const { return handle_ >= 0; }
@@ -55,6 +66,7 @@ class BoardFile {
   std::vector<std::uint8_t> window_;
   std::uint64_t windowStart_ = 0;
   std::size_t windowHeld_ = 0;
+  std::optional<host::PreparerRegistration> registration_;
 
   // Fills the record buffer from the window, reading the next window when
   // the record is not in it; false when that read fails.

@@ -235,7 +235,7 @@ TEST_F(BoardFileTest, ReadingAheadGivesTheRecordsReadOneAtATime) {
 
   BoardFile alone(files, path, 256);
   BoardFile ahead(files, path, 256);
-  ahead.readAhead();
+  ahead.readAheadFromNowOn();
   const int readsBefore = files.calls(Op::read, path);
   int readsAhead = 0;
   for (std::int32_t n = 1; n <= 603; ++n) {
@@ -262,7 +262,7 @@ TEST_F(BoardFileTest, ASpotThatCannotBeReadFailsAtItsOwnRecordWhenReadingAhead) 
     files.addFile(path, std::string(256 * 10, 'u'));
     files.failReadsReaching(path, 256 * 6 + 17, c.fault);
     BoardFile file(files, path, 256);
-    file.readAhead();
+    file.readAheadFromNowOn();
     for (std::int32_t n = 1; n <= 6; ++n) EXPECT_EQ(bytes(file.readRecord(n)), std::string(256, 'u')) << n;
     EXPECT_EQ(errorCodeOf([&] { file.readRecord(7); }), c.code);
   }
@@ -273,7 +273,7 @@ TEST_F(BoardFileTest, ADeviceIsNotReadAhead) {
   files.addFile(path, std::string(256 * 4, 'u'));
   files.markDevice(path);
   BoardFile file(files, path, 256);
-  file.readAhead();
+  file.readAheadFromNowOn();
   const int before = files.calls(Op::read, path);
   for (std::int32_t n = 1; n <= 4; ++n) file.readRecord(n);
   EXPECT_EQ(files.calls(Op::read, path) - before, 4);

@@ -32,7 +32,26 @@ std::string Console::waitKey() {
 
 void Console::discardTyped() { keyboard_.discardTyped(); }
 
-void Console::present() { screen_.display().present(screen_.image()); }
+void Console::present() {
+  // A wait met while the screen goes out (a terminal that takes no more)
+  // does not present it again.
+  if (presenting_) return;
+  presenting_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{presenting_};
+  presentedChanges_ = screen_.changes();
+  screen_.display().present(screen_.image());
+}
+
+void Console::prepareForWait(host::WaitKind kind) {
+  // Before a call on an ordinary file, which comes often, the screen goes
+  // out only when it has changed; before a sleep always (a resize may be
+  // pending).
+  if (kind == host::WaitKind::unwatched && screen_.changes() == presentedChanges_) return;
+  present();
+}
 
 void Console::writeBytes(std::span<const std::uint8_t> bytes) { screen_.put(bytes); }
 

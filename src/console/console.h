@@ -7,10 +7,13 @@
 #include "console/screen_model.h"
 #include "host/display.h"
 #include "host/keyboard.h"
+#include "host/wait_preparation.h"
 
 namespace kestrane {
 
-class Console final : public LineSink {
+// Before every wait the console presents its screen, so the operator sees
+// what the program has drawn while it waits (a WaitPreparer).
+class Console final : public LineSink, public host::WaitPreparer {
  public:
   Console(host::Display& display, host::Keyboard& keyboard);
 
@@ -26,8 +29,11 @@ class Console final : public LineSink {
   // Waits without using the processor until a key is typed.
   std::string waitKey();
   void discardTyped();
-  // Brings the operator's view up to date (before key polls and at the end).
+  // Brings the operator's view up to date (before key polls, before every
+  // wait and at the end).
   void present();
+
+  void prepareForWait(host::WaitKind kind) override;
 
   // LineSink: the screen's line end is byte 13; its width is 80 columns.
   void writeBytes(std::span<const std::uint8_t> bytes) override;
@@ -40,6 +46,8 @@ class Console final : public LineSink {
  private:
   ScreenModel screen_;
   host::Keyboard& keyboard_;
+  bool presenting_ = false;
+  std::uint64_t presentedChanges_ = 0;
 };
 
 }  // namespace kestrane

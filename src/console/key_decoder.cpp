@@ -177,6 +177,13 @@ std::optional<NumberedKey> tildeKey(int number) {
 
 }  // namespace
 
+bool KeyDecoder::holdsEscKey() const {
+  for (const std::string& key : keys_) {
+    if (keys::isEsc(key)) return true;
+  }
+  return false;
+}
+
 std::string KeyDecoder::takeKey() {
   std::string key = std::move(keys_.front());
   keys_.pop_front();

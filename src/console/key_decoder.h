@@ -28,6 +28,9 @@ class KeyDecoder {
   // The oldest complete key; call only when hasKey().
   std::string takeKey();
 
+  // The Esc key is among the complete keys.
+  bool holdsEscKey() const;
+
   // An Esc or an escape sequence is held, waiting for more bytes.
   bool holdingEscape() const { return state_ != State::ground && state_ != State::utf8; }
   // No byte came in time: a held Esc becomes the Esc key (two held Escs two

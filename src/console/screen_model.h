@@ -22,11 +22,15 @@ class ScreenModel {
   void bell();
 
   const host::ScreenImage& image() const { return image_; }
+  // Grows with every change of the screen (and every bell), so that a
+  // caller can tell cheaply whether anything happened since it last looked.
+  std::uint64_t changes() const { return changes_; }
   host::Display& display() { return display_; }
 
  private:
   host::Display& display_;
   host::ScreenImage image_;
+  std::uint64_t changes_ = 0;
 };
 
 }  // namespace kestrane

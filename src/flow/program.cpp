@@ -12,6 +12,8 @@ namespace kestrane {
 
 int runProgram(host::Host& host) {
   Console console(host.display, host.keyboard);
+  // The screen drawn is on the terminal whenever the program waits.
+  host::PreparerRegistration presentBeforeWaits(host.waitPreparation, console);
   RunState run(host, console);
   enterStep(10);
   console.setUp();

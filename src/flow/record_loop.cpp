@@ -14,8 +14,8 @@ namespace kestrane {
 
 namespace {
 
-// Polls once for Esc, with what the printer holds sent first.
-bool escPressed(RunState& run) {
+// Sends what the printer holds, then polls the keyboard once: true for Esc.
+bool sendPrinterHeldThenPollForEsc(RunState& run) {
   run.output.flushForKeyPoll();
   return keys::isEsc(run.console.pollKey());
 }
@@ -34,11 +34,12 @@ void openFiles(RunState& run, float& userCount) {
   const host::FileHandle boardFiles[] = {run.usersFile->handle(), run.supplementFile->handle()};
   run.output.openChannel(findChannelTarget(run.host.files, *run.destination), boardFiles);
   // Into an ordinary KESTRANE.TXT the records follow each other without a
-  // wait, so the board files may be read ahead; the screen, the printer and
-  // a FIFO or device read each record at its turn.
+  // wait, so the board files may be read ahead (what was read ahead is
+  // dropped before any wait); the screen, the printer and a FIFO or device
+  // read each record at its turn.
   if (run.output.toOrdinaryFile()) {
-    run.usersFile->readAhead();
-    run.supplementFile->readAhead();
+    run.usersFile->readAheadFromNowOn(run.host.waitPreparation);
+    run.supplementFile->readAheadFromNowOn(run.host.waitPreparation);
   }
 }
 
@@ -51,7 +52,7 @@ void listRecords(RunState& run, float userCount) {
   if (counter > limit) return;
   do {
     enterStep(1065);
-    if (escPressed(run)) return;
+    if (sendPrinterHeldThenPollForEsc(run)) return;
     enterStep(1070);
     const std::int32_t recordNumber = toInt32(counter);
     auto bytes = run.usersFile->readRecord(recordNumber);
@@ -77,7 +78,7 @@ void listRecords(RunState& run, float userCount) {
       run.output.writeBytes(formFeed);
       run.output.writeLineEnd();
       enterStep(1490);
-      if (escPressed(run)) return;
+      if (sendPrinterHeldThenPollForEsc(run)) return;
     }
     enterStep(1500);
     counter += 1;

@@ -7,6 +7,7 @@
 #include "host/keyboard.h"
 #include "host/printer.h"
 #include "host/system_console.h"
+#include "host/wait_preparation.h"
 
 namespace kestrane::host {
 
@@ -17,6 +18,9 @@ struct Host {
   Printer& printer;
   Clock& clock;
   SystemConsole& systemConsole;
+  // Where the parts that hold the world back register, so that every wait
+  // of the host layer brings it up to date first; null when nothing waits.
+  WaitPreparation* waitPreparation = nullptr;
 };
 
 }  // namespace kestrane::host

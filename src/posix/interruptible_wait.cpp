@@ -7,13 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace kestrane::host {
 
 namespace {
-
-bool stopRequested(const SignalEvents* stop) { return stop != nullptr && stop->terminationRequested(); }
 
 // A descriptor on which one write may block until a reader takes bytes.
 bool isPipe(int fd) {
@@ -21,27 +20,99 @@ bool isPipe(int fd) {
   return ::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
 }
 
-}  // namespace
-
-WaitResult waitReady(int fd, short events, const SignalEvents* stop) {
+// The descriptor is ready now (or cannot be polled: the call that follows
+// tells what is wrong).
+bool readyAtOnce(int fd, short events) {
+  if (fd < 0) return false;
+  pollfd look{fd, events, 0};
   for (;;) {
-    const bool stopped = stopRequested(stop);
-    pollfd fds[2] = {{fd, events, 0}, {stop != nullptr && !stopped ? stop->stopFd() : -1, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, stopped ? 0 : -1);
-    if (ready < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return WaitResult::ready;  // the call that follows tells what is wrong
-    }
-    if (fds[0].revents != 0) return WaitResult::ready;
-    if (stopped) return WaitResult::stopped;
-    // Otherwise the termination has just come: look once more.
+    const int ready = ::poll(&look, 1, 0);
+    if (ready >= 0) return ready > 0;
+    if (errno != EINTR && errno != EAGAIN) return true;
   }
 }
 
-int writeAllUnlessStopped(int fd, std::string_view bytes, const SignalEvents* stop) {
+}  // namespace
+
+void Waits::beforeUnwatchedCall() {
+  if (preparation_ != nullptr) preparation_->prepare(WaitKind::unwatched);
+}
+
+bool Waits::escEnds() {
+  if (keys_ == nullptr || !keys_->escHeld()) return false;
+  // Esc ends the run as a termination request does, and every later wait
+  // only looks, as after one.
+  events_.noteTermination();
+  return true;
+}
+
+Waits::Woken Waits::sleep(int fd, short events, int timeoutMs, Purpose purpose) {
+  if (readyAtOnce(fd, events)) return Woken::ready;
+  if (stopRequested() || escEnds()) return Woken::stopped;
+  if (timeoutMs == 0) return Woken::nothing;
+
+  // A sleep met while the world is brought up to date, or while the screen
+  // goes out, is part of that: it prepares nothing and leaves resizes (which
+  // draw the screen anew) to the wait around it.
+  const bool nested = purpose == Purpose::presenting || (preparation_ != nullptr && preparation_->preparing());
+  if (!nested && preparation_ != nullptr) {
+    preparation_->prepare(WaitKind::watched);
+    // Preparing may have made the descriptor ready, or met an Esc.
+    if (readyAtOnce(fd, events)) return Woken::ready;
+    if (stopRequested()) return Woken::stopped;
+  }
+
+  pollfd fds[4];
+  int count = 0;
+  const int own = fd >= 0 ? count++ : -1;
+  if (own >= 0) fds[own] = {fd, events, 0};
+  const int stop = count++;
+  fds[stop] = {events_.stopFd(), POLLIN, 0};
+  const int wake = nested ? -1 : count++;
+  if (wake >= 0) fds[wake] = {events_.wakeFd(), POLLIN, 0};
+  const bool watchKeys = keys_ != nullptr && keys_->fd() != fd && keys_->fd() >= 0;
+  const int terminal = watchKeys ? count++ : -1;
+  if (terminal >= 0) fds[terminal] = {keys_->fd(), POLLIN, 0};
+
+  int timeout = timeoutMs;
+  if (watchKeys) {
+    const int gap = keys_->gapLeftMs();
+    if (gap >= 0 && (timeout < 0 || gap < timeout)) timeout = gap;
+  }
+  const int ready = ::poll(fds, static_cast<nfds_t>(count), timeout);
+  if (ready < 0) {
+    if (errno == EINTR || errno == EAGAIN) return stopRequested() ? Woken::stopped : Woken::nothing;
+    return Woken::ready;  // the call that follows tells what is wrong
+  }
+  if (wake >= 0 && fds[wake].revents != 0) events_.serviceWakeups();
+  if (terminal >= 0 && fds[terminal].revents != 0) keys_->takeTyped();
+  if (own >= 0 && fds[own].revents != 0) return Woken::ready;
+  if (stopRequested() || escEnds()) return Woken::stopped;
+  return Woken::nothing;
+}
+
+WaitResult Waits::untilReady(int fd, short events, Purpose purpose) {
+  for (;;) {
+    switch (sleep(fd, events, -1, purpose)) {
+      case Woken::ready: return WaitResult::ready;
+      case Woken::stopped: return WaitResult::stopped;
+      case Woken::nothing: break;
+    }
+  }
+}
+
+WaitResult waitReady(int fd, short events, Waits* waits, Waits::Purpose purpose) {
+  if (waits != nullptr) return waits->untilReady(fd, events, purpose);
+  pollfd look{fd, events, 0};
+  while (::poll(&look, 1, -1) < 0 && (errno == EINTR || errno == EAGAIN)) {
+  }
+  return WaitResult::ready;
+}
+
+int writeAllUnlessStopped(int fd, std::string_view bytes, Waits* waits, Waits::Purpose purpose) {
   const bool pipe = isPipe(fd);
   while (!bytes.empty()) {
-    if (waitReady(fd, POLLOUT, stop) == WaitResult::stopped) return EINTR;
+    if (waitReady(fd, POLLOUT, waits, purpose) == WaitResult::stopped) return EINTR;
     std::size_t chunk = bytes.size();
     if (pipe && chunk > PIPE_BUF) chunk = PIPE_BUF;  // fits once the pipe has room, so never blocks
     const ssize_t done = ::write(fd, bytes.data(), chunk);
@@ -55,9 +126,9 @@ int writeAllUnlessStopped(int fd, std::string_view bytes, const SignalEvents* st
   return 0;
 }
 
-ssize_t readWhenReady(int fd, void* buffer, std::size_t size, const SignalEvents* stop) {
+ssize_t readWhenReady(int fd, void* buffer, std::size_t size, Waits* waits) {
   for (;;) {
-    if (waitReady(fd, POLLIN, stop) == WaitResult::stopped) {
+    if (waitReady(fd, POLLIN, waits, Waits::Purpose::ordinary) == WaitResult::stopped) {
       errno = EINTR;
       return -1;
     }
@@ -66,32 +137,33 @@ ssize_t readWhenReady(int fd, void* buffer, std::size_t size, const SignalEvents
   }
 }
 
-ChildEnd waitForChild(pid_t child, int& status, const SignalEvents* stop) {
+ChildEnd waitForChild(pid_t child, int& status, Waits* waits) {
   status = 0;
   // A descriptor that becomes readable when the child ends, where the
   // kernel offers one; otherwise the wait looks again every 50 ms.
   int childFd = -1;
 #ifdef SYS_pidfd_open
-  if (stop != nullptr) childFd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+  if (waits != nullptr) childFd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
 #endif
-  ChildEnd result = ChildEnd::lost;
+  struct CloseChildFd {
+    int& fd;
+    ~CloseChildFd() {
+      if (fd >= 0) ::close(fd);
+    }
+  } closeChildFd{childFd};
   for (;;) {
-    const pid_t done = ::waitpid(child, &status, stop != nullptr ? WNOHANG : 0);
-    if (done == child) {
-      result = ChildEnd::ended;
-      break;
+    const pid_t done = ::waitpid(child, &status, waits != nullptr ? WNOHANG : 0);
+    if (done == child) return ChildEnd::ended;
+    if (done < 0 && errno != EINTR) return ChildEnd::lost;
+    if (waits == nullptr) continue;
+    if (waits->stopRequested()) return ChildEnd::stopped;
+    // Without a descriptor for the child, a sleep of 50 ms stands in.
+    if (waits->sleep(childFd, POLLIN, childFd >= 0 ? -1 : 50) == Waits::Woken::stopped) {
+      // The child may have ended just now: look once more.
+      if (::waitpid(child, &status, WNOHANG) == child) return ChildEnd::ended;
+      return ChildEnd::stopped;
     }
-    if (done < 0 && errno != EINTR) break;
-    if (stop == nullptr) continue;
-    if (stopRequested(stop)) {
-      result = ChildEnd::stopped;
-      break;
-    }
-    pollfd fds[2] = {{childFd, POLLIN, 0}, {stop->stopFd(), POLLIN, 0}};
-    ::poll(fds, 2, childFd >= 0 ? -1 : 50);
   }
-  if (childFd >= 0) ::close(childFd);
-  return result;
 }
 
 }  // namespace kestrane::host

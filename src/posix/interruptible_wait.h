@@ -1,44 +1,109 @@
 #pragma once
-// Waits that a termination signal ends. Every place where the program could
-// block for good (a pipe or spooler that does not read, a spooler that does
-// not end, a FIFO that sends nothing) waits through these, so that SIGTERM,
-// SIGHUP, SIGINT and SIGQUIT end the run there as its normal end does.
+// The program's waits. Every place where the program could sleep for long
+// (a pipe or spooler that does not read, a spooler that does not end, a FIFO
+// that sends nothing, the operator's next key, the next byte of redirected
+// input) sleeps through Waits::sleep, and nowhere else. Before it sleeps the
+// world is brought up to date (the registered WaitPreparers run); while it
+// sleeps it watches, beside its own descriptor, the termination pipe and the
+// terminal. SIGTERM, SIGHUP, SIGINT, SIGQUIT and the operator's Esc end the
+// wait, and the run then ends as its normal end does; every other key typed
+// meanwhile is kept, in order, for the key polls.
 //
-// `stop` may be null: the wait then ends only when the descriptor is ready.
+// Once a wait has been ended, every later wait only looks: it never sleeps.
 
 #include <sys/types.h>
 
 #include <string_view>
 
+#include "host/wait_preparation.h"
 #include "posix/signal_events.h"
 
 namespace kestrane::host {
 
+// What a wait needs of the terminal's keyboard.
+class WatchedKeys {
+ public:
+  virtual ~WatchedKeys() = default;
+  virtual int fd() const = 0;
+  // Reads what the terminal has sent; the keys stay held for the polls.
+  virtual void takeTyped() = 0;
+  // An Esc key is among the keys held (a lone Esc whose gap has passed).
+  virtual bool escHeld() = 0;
+  // Milliseconds until a held Esc is told from the start of a sequence; -1
+  // when none is held.
+  virtual int gapLeftMs() = 0;
+};
+
 enum class WaitResult { ready, stopped };
 
-// Sleeps until `fd` is ready for `events` (POLLIN or POLLOUT; an error or a
-// hang-up counts as ready, so the next call tells it) or a termination is
-// requested. Once one is requested it only looks: `stopped` unless the
-// descriptor is ready at once.
-WaitResult waitReady(int fd, short events, const SignalEvents* stop);
+class Waits {
+ public:
+  explicit Waits(SignalEvents& events, WaitPreparation* preparation = nullptr)
+      : events_(events), preparation_(preparation) {}
+  Waits(const Waits&) = delete;
+  Waits& operator=(const Waits&) = delete;
+
+  // The terminal whose Esc ends a wait: the keyboard when standard input
+  // is a terminal. Redirected input is not watched: its bytes are keys only
+  // at the polls.
+  void watchKeys(WatchedKeys* keys) { keys_ = keys; }
+  SignalEvents& events() { return events_; }
+  WaitPreparation* preparation() { return preparation_; }
+
+  // A termination was requested, or Esc ended a wait.
+  bool stopRequested() const { return events_.terminationRequested(); }
+
+  // Runs the preparers for a call on an ordinary file that cannot be
+  // watched (WaitKind::unwatched).
+  void beforeUnwatchedCall();
+
+  enum class Woken { ready, nothing, stopped };
+  enum class Purpose {
+    ordinary,    // the world is brought up to date first
+    presenting,  // the screen itself on its way to the terminal
+  };
+  // One sleep of at most `timeoutMs` (-1: no limit) until `fd` is ready for
+  // `events` (POLLIN or POLLOUT; an error or a hang-up counts as ready). A
+  // descriptor ready at once is no wait: nothing is prepared. `nothing`:
+  // the time passed, or the sleep was woken by something else (a key that
+  // is not Esc, a resize); the caller looks again. `stopped`: a termination
+  // or Esc, and the descriptor not ready at once.
+  Woken sleep(int fd, short events, int timeoutMs = -1, Purpose purpose = Purpose::ordinary);
+
+  // Sleeps until `fd` is ready or the wait is stopped.
+  WaitResult untilReady(int fd, short events, Purpose purpose = Purpose::ordinary);
+
+ private:
+  // Esc among the keys held: the run is to end, as on a termination request.
+  bool escEnds();
+
+  SignalEvents& events_;
+  WaitPreparation* preparation_;
+  WatchedKeys* keys_ = nullptr;
+};
+
+// Sleeps until `fd` is ready for `events` or the wait is stopped; without
+// `waits`, until it is ready.
+WaitResult waitReady(int fd, short events, Waits* waits, Waits::Purpose purpose = Waits::Purpose::ordinary);
 
 // Writes all of `bytes`, waiting whenever the descriptor cannot take more.
-// Returns 0, the errno that stopped it, or EINTR when a termination request
-// ended the wait (what was not written is dropped). Never blocks on a pipe:
-// it writes at most PIPE_BUF bytes at a time, each once the pipe has room.
-int writeAllUnlessStopped(int fd, std::string_view bytes, const SignalEvents* stop);
+// Returns 0, the errno that stopped it, or EINTR when the wait was stopped
+// (what was not written is dropped). Never blocks on a pipe: it writes at
+// most PIPE_BUF bytes at a time, each once the pipe has room. Without
+// `waits` it waits for good.
+int writeAllUnlessStopped(int fd, std::string_view bytes, Waits* waits,
+                          Waits::Purpose purpose = Waits::Purpose::ordinary);
 
 // Reads what is there, up to `size` bytes, from a descriptor that cannot
 // seek (a FIFO, a terminal), waiting for it first. Returns the count (0 at
-// the end), or -1 with errno set (EINTR when a termination request ended the
-// wait).
-ssize_t readWhenReady(int fd, void* buffer, std::size_t size, const SignalEvents* stop);
+// the end), or -1 with errno set (EINTR when the wait was stopped).
+ssize_t readWhenReady(int fd, void* buffer, std::size_t size, Waits* waits);
 
 enum class ChildEnd { ended, stopped, lost };
 
-// Waits for a child process to end and takes its status. `stopped`: a
-// termination request came first, and the child is left as it is; `lost`:
-// there is no such child.
-ChildEnd waitForChild(pid_t child, int& status, const SignalEvents* stop);
+// Waits for a child process to end and takes its status. `stopped`: the
+// wait was stopped first, and the child is left as it is; `lost`: there is
+// no such child.
+ChildEnd waitForChild(pid_t child, int& status, Waits* waits);
 
 }  // namespace kestrane::host

@@ -210,3 +210,84 @@ TEST_F(TerminalKeyboardTest, DiscardDropsKeysTypedSoFar) {
 
 }  // namespace
 }  // namespace kestrane::host
+
+namespace kestrane::host {
+namespace {
+
+// With the real clock: an Esc that was already there when a poll read it is
+// decided by that poll, which waits out the gap for a byte that would make
+// it a sequence (a sheet written slowly, with Esc typed meanwhile).
+TEST(TerminalKeyboardGap, AnEscWaitingBeforeThePollIsTheEscKeyAtThatPoll) {
+  Pipe input;
+  SignalEvents events;
+  TerminalKeyboard keyboard(input.reader(), events);
+  input.send("\x1b");
+  EXPECT_EQ(keyboard.pollKey(), "\x1b");
+  EXPECT_EQ(keyboard.pollKey(), "");
+}
+
+TEST(TerminalKeyboardGap, AKeyBeforeTheEscComesFirstAndTheEscAtTheNextPoll) {
+  Pipe input;
+  SignalEvents events;
+  TerminalKeyboard keyboard(input.reader(), events);
+  input.send("x\x1b");
+  EXPECT_EQ(keyboard.pollKey(), "x");
+  EXPECT_EQ(keyboard.pollKey(), "\x1b");
+}
+
+TEST(TerminalKeyboardGap, ASequenceWaitingWholeIsNeverEsc) {
+  Pipe input;
+  SignalEvents events;
+  TerminalKeyboard keyboard(input.reader(), events);
+  input.send(
+      "\x1b[A\x1bOP\x1b"
+      "a");
+  EXPECT_EQ(keyboard.pollKey(), scan(72));
+  EXPECT_EQ(keyboard.pollKey(), scan(59));
+  EXPECT_EQ(keyboard.pollKey(), scan(30));
+  EXPECT_EQ(keyboard.pollKey(), "");
+}
+
+// With a fake clock: the rest of a sequence
+// that comes while the poll waits out the gap makes it a sequence.
+TEST(TerminalKeyboardGap, TheRestOfASequenceThatComesWithinTheGapOfThePollIsNoEsc) {
+  Pipe input;
+  SignalEvents events;
+  std::int64_t now = 0;
+  int looks = 0;
+  // The terminal sends the rest of the sequence once the poll has read the
+  // Esc: at the poll's second look at the clock, when it reckons how long
+  // to wait out the gap.
+  TerminalKeyboard keyboard(input.reader(), events, [&] {
+    if (++looks == 2) input.send("[B");
+    return now;
+  });
+  input.send("\x1b");
+  EXPECT_EQ(keyboard.pollKey(), scan(80));
+}
+
+}  // namespace
+}  // namespace kestrane::host
+
+namespace kestrane::host {
+namespace {
+
+TEST(RedirectedKeyboardOffset, AnOrdinaryFileIsLeftJustPastTheLastKeyTaken) {
+  char name[] = "/tmp/kestrane-keys-XXXXXX";
+  const int fd = ::mkstemp(name);
+  ASSERT_GE(fd, 0);
+  ::unlink(name);
+  ASSERT_EQ(::write(fd, "fxyz", 4), 4);
+  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+  SignalEvents events;
+  {
+    RedirectedKeyboard keyboard(fd, events);
+    EXPECT_EQ(keyboard.pollKey(), "f");
+    EXPECT_EQ(keyboard.pollKey(), "x");
+  }
+  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 2);
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace kestrane::host

@@ -103,8 +103,8 @@ PrinterFault LpPrinter::sendHeld() {
     if (!broken_) return PrinterFault::none;
     return stopped_ ? PrinterFault::stopped : PrinterFault::other;
   }
-  const int error = writeAllUnlessStopped(
-      pipe_, std::string_view(reinterpret_cast<const char*>(held_.data()), held_.size()), stop_);
+  const int error =
+      writeAllUnlessStopped(pipe_, std::string_view(reinterpret_cast<const char*>(held_.data()), held_.size()), waits_);
   held_.clear();
   if (error == EINTR) {
     stopped_ = broken_ = true;  // told to stop while the spooler took nothing
@@ -144,8 +144,9 @@ bool LpPrinter::endJob() {
   if (pipe_ >= 0) ::close(pipe_);
   pipe_ = -1;
   int status = 0;
-  // A termination request ends the wait: the job is abandoned to the spooler.
-  const ChildEnd end = waitForChild(child_, status, stop_);
+  // A termination request or Esc ends the wait: the job is abandoned to the
+  // spooler.
+  const ChildEnd end = waitForChild(child_, status, waits_);
   if (end == ChildEnd::stopped) stopped_ = true;
   child_ = -1;
   held_.clear();

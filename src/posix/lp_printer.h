@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "posix/signal_events.h"
 #include "host/printer.h"
+#include "posix/interruptible_wait.h"
 
 namespace kestrane::host {
 
@@ -35,9 +35,9 @@ class LpPrinter final : public Printer {
   LpPrinter(const LpPrinter&) = delete;
   LpPrinter& operator=(const LpPrinter&) = delete;
 
-  // Termination requests from `events` end every wait for the spooler: a
-  // write it does not take, and its end.
-  void stopOn(const SignalEvents* events) { stop_ = events; }
+  // Every wait for the spooler (a write it does not take, and its end) goes
+  // through `waits`, which a termination request and Esc end.
+  void waitThrough(Waits* waits) { waits_ = waits; }
 
   PrinterFault open() override;
   PrinterFault write(std::span<const std::uint8_t> bytes) override;
@@ -58,8 +58,8 @@ class LpPrinter final : public Printer {
   pid_t child_ = -1;
   bool broken_ = false;  // a write failed: the rest of the job is not sent
   std::vector<std::uint8_t> held_;
-  const SignalEvents* stop_ = nullptr;
-  bool stopped_ = false;  // a wait was ended by a termination request
+  Waits* waits_ = nullptr;
+  bool stopped_ = false;  // a wait was ended by a termination request or Esc
 };
 
 }  // namespace kestrane::host

@@ -28,8 +28,8 @@ int writeAll(int fd, std::string_view bytes) {
 }
 
 void FdOutputPort::send(std::string_view bytes) {
-  if (stop_ != nullptr) {
-    writeAllUnlessStopped(fd_, bytes, stop_);
+  if (waits_ != nullptr) {
+    writeAllUnlessStopped(fd_, bytes, waits_, Waits::Purpose::presenting);
   } else {
     writeAll(fd_, bytes);
   }

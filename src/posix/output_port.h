@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "posix/signal_events.h"
+#include "posix/interruptible_wait.h"
 
 namespace kestrane::host {
 
@@ -19,17 +19,18 @@ class OutputPort {
   virtual void send(std::string_view bytes) = 0;
 };
 
-// With `stop`, a termination request ends a wait for the descriptor (a pipe
-// that nobody reads): what is not sent then is dropped.
+// With `waits`, a termination request or Esc ends a wait for the descriptor
+// (a pipe that nobody reads): what is not sent then is dropped. What goes out
+// here is the screen itself, so the wait prepares nothing.
 class FdOutputPort : public OutputPort {
  public:
-  explicit FdOutputPort(int fd, const SignalEvents* stop = nullptr) : fd_(fd), stop_(stop) {}
+  explicit FdOutputPort(int fd, Waits* waits = nullptr) : fd_(fd), waits_(waits) {}
   void send(std::string_view bytes) override;
   int fd() const { return fd_; }
 
  private:
   int fd_;
-  const SignalEvents* stop_;
+  Waits* waits_;
 };
 
 }  // namespace kestrane::host

@@ -95,7 +95,7 @@ std::vector<std::string> componentsOf(const std::string& path) {
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem(const SignalEvents* stop) : stop_(stop) {
+PosixFileSystem::PosixFileSystem(Waits* waits) : waits_(waits) {
   std::string buffer(256, '\0');
   for (;;) {
     if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
@@ -159,6 +159,7 @@ std::optional<std::vector<std::string>> PosixFileSystem::workingDirectory() {
 }
 
 FileFault PosixFileSystem::lookUp(const std::string& path, EntryKind& kind) {
+  beforeCall();
   const Located at = locate(path);
   struct stat info {};
   if (::fstatat(at.directory, at.path.c_str(), &info, 0) != 0) {
@@ -178,6 +179,7 @@ FileFault PosixFileSystem::lookUp(const std::string& path, EntryKind& kind) {
 }
 
 FileFault PosixFileSystem::listDirectory(const std::string& path, std::vector<std::string>& names) {
+  beforeCall();
   names.clear();
   const Located at = locate(path);
   int fd;
@@ -209,6 +211,7 @@ FileFault PosixFileSystem::listDirectory(const std::string& path, std::vector<st
 }
 
 FileFault PosixFileSystem::open(const std::string& path, Access access, FileHandle& handle) {
+  beforeCall();
   handle = -1;
   int flags = O_CLOEXEC | O_NOCTTY;
   switch (access) {
@@ -229,6 +232,7 @@ FileFault PosixFileSystem::open(const std::string& path, Access access, FileHand
 }
 
 FileFault PosixFileSystem::create(const std::string& path) {
+  beforeCall();
   const Located at = locate(path);
   int fd;
   do {
@@ -240,6 +244,7 @@ FileFault PosixFileSystem::create(const std::string& path) {
 }
 
 FileFault PosixFileSystem::openOutput(const std::string& path, bool create, FileHandle& handle, bool& regular) {
+  beforeCall();
   handle = -1;
   regular = false;
   const Located at = locate(path);
@@ -298,6 +303,7 @@ bool PosixFileSystem::sameFile(FileHandle a, FileHandle b) {
 }
 
 FileFault PosixFileSystem::size(FileHandle handle, std::uint64_t& bytes) {
+  beforeCall();
   bytes = 0;
   struct stat info {};
   if (::fstat(handle, &info) != 0) return faultFromErrno(errno);
@@ -311,13 +317,14 @@ FileFault PosixFileSystem::readAt(FileHandle handle, std::uint64_t position, std
   if (streams_.count(handle) != 0) {
     // A FIFO or a device: the bytes that have come, once some have; none
     // at its end.
-    const ssize_t n = readWhenReady(handle, buffer.data(), buffer.size(), stop_);
+    const ssize_t n = readWhenReady(handle, buffer.data(), buffer.size(), waits_);
     if (n >= 0) {
       got = static_cast<std::size_t>(n);
       return FileFault::none;
     }
     return errno == EINTR ? FileFault::stopped : faultFromErrno(errno);
   }
+  beforeCall();
   constexpr auto maxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
   while (got < buffer.size()) {
     const std::uint64_t at = position + got;
@@ -327,8 +334,8 @@ FileFault PosixFileSystem::readAt(FileHandle handle, std::uint64_t position, std
       got += static_cast<std::size_t>(n);
     } else if (n == 0) {
       break;  // end of the file
-    } else if (errno != EINTR) {
-      return faultFromErrno(errno);
+    } else if (!retry(errno)) {
+      return errno == EINTR ? FileFault::stopped : faultFromErrno(errno);
     }
   }
   return FileFault::none;
@@ -337,12 +344,13 @@ FileFault PosixFileSystem::readAt(FileHandle handle, std::uint64_t position, std
 FileFault PosixFileSystem::write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) {
   written = 0;
   const bool stream = streams_.count(handle) != 0;
+  if (!stream) beforeCall();
   while (written < bytes.size()) {
     std::size_t chunk = bytes.size() - written;
     if (stream) {
       // A FIFO or a device may take nothing for ever: wait for room, and
       // write no more than a pipe takes at once, so the write never blocks.
-      if (waitReady(handle, POLLOUT, stop_) == WaitResult::stopped) return FileFault::stopped;
+      if (waitReady(handle, POLLOUT, waits_) == WaitResult::stopped) return FileFault::stopped;
       if (chunk > PIPE_BUF) chunk = PIPE_BUF;
     }
     const ssize_t n = ::write(handle, bytes.data() + written, chunk);
@@ -362,6 +370,7 @@ FileFault PosixFileSystem::write(FileHandle handle, std::span<const std::uint8_t
 }
 
 FileFault PosixFileSystem::truncate(FileHandle handle) {
+  beforeCall();
   // A file that is empty already is not cut again: on ext4 a cut to length 0
   // marks the file to have all its data flushed when it is closed (a guard
   // for programs that replace a file's contents in place), which would make
@@ -384,6 +393,7 @@ FileFault PosixFileSystem::truncate(FileHandle handle) {
 }
 
 FileFault PosixFileSystem::close(FileHandle handle) {
+  beforeCall();
   streams_.erase(handle);
   if (handle < 0) return FileFault::other;
   // Not repeated on EINTR: the descriptor is gone either way, and EINTR

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "host/file_system.h"
-#include "posix/signal_events.h"
+#include "posix/interruptible_wait.h"
 
 namespace kestrane::host {
 
@@ -18,9 +18,12 @@ FileFault faultFromErrno(int error);
 // run is never mistaken for another one.
 class PosixFileSystem final : public FileSystem {
  public:
-  // Termination requests from `stop` end a wait for a file that is a FIFO
-  // or a device (FileFault::stopped); an ordinary file is never waited for.
-  explicit PosixFileSystem(const SignalEvents* stop = nullptr);
+  // A FIFO or a device is waited for through `waits`, which a termination
+  // request and Esc end (FileFault::stopped). A call on an ordinary file or
+  // a directory cannot be watched: `waits` brings the world up to date
+  // before it (WaitKind::unwatched), and a termination signal that
+  // interrupts it (where the file system lets one) ends it as stopped.
+  explicit PosixFileSystem(Waits* waits = nullptr);
   ~PosixFileSystem() override;
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
@@ -55,7 +58,14 @@ class PosixFileSystem final : public FileSystem {
   // it becomes the handle.
   FileFault adoptOpened(int fd, FileHandle& handle, bool& regular);
 
-  const SignalEvents* stop_;
+  // Before every call that may block on a share.
+  void beforeCall() {
+    if (waits_ != nullptr) waits_->beforeUnwatchedCall();
+  }
+  // A call interrupted by a signal is tried again unless the run is to end.
+  bool retry(int error) const { return error == EINTR && (waits_ == nullptr || !waits_->stopRequested()); }
+
+  Waits* waits_;
   std::set<int> streams_;  // open handles that are FIFOs, sockets or devices
   std::optional<std::string> workingPath_;  // as getcwd gave it at the start
   int workingFd_ = -1;

@@ -1,23 +1,29 @@
 #include "posix/redirected_keyboard.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace kestrane::host {
 
+RedirectedKeyboard::~RedirectedKeyboard() {
+  struct stat info {};
+  if (next_ < filled_ && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
+    ::lseek(fd_, -static_cast<off_t>(filled_ - next_), SEEK_CUR);
+  }
+}
+
 std::optional<std::string> RedirectedKeyboard::pollKey() {
   for (;;) {
     if (ended_ || events_.terminationRequested()) return std::nullopt;
     if (next_ < filled_) return std::string(1, static_cast<char>(buffer_[next_++]));
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {events_.wakeFd(), POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno != EINTR && errno != EAGAIN) ended_ = true;
-      continue;
+    switch (waits_->sleep(fd_, POLLIN)) {
+      case Waits::Woken::ready: break;
+      case Waits::Woken::stopped: return std::nullopt;
+      case Waits::Woken::nothing: continue;
     }
-    if (fds[1].revents != 0) events_.serviceWakeups();
-    if (fds[0].revents == 0) continue;
     const ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
     if (got > 0) {
       next_ = 0;

@@ -1,19 +1,32 @@
 #pragma once
 // Standard input when it is not a terminal: every poll takes its next byte,
-// undecoded. A poll waits for that byte when it has not arrived yet; at the
-// end of the input (or when it cannot be read) the run ends.
+// undecoded. A poll waits for that byte when it has not arrived yet (a pipe
+// that pauses): a wait like any other, before which the world is brought up
+// to date. At the end of the input (or when it cannot be read) the run ends.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "host/keyboard.h"
+#include "posix/interruptible_wait.h"
 #include "posix/signal_events.h"
 
 namespace kestrane::host {
 
 class RedirectedKeyboard final : public Keyboard {
  public:
-  RedirectedKeyboard(int fd, SignalEvents& events) : fd_(fd), events_(events) {}
+  RedirectedKeyboard(int fd, SignalEvents& events) : fd_(fd), events_(events), ownWaits_(events) {}
+  // Input is read in chunks; an ordinary file is left with its offset just
+  // past the last byte a poll took, as if it had been read byte by byte, so
+  // a program that reads it next finds the keys not taken. (Bytes of a pipe
+  // read ahead and not taken are gone with the program.)
+  ~RedirectedKeyboard() override;
+  RedirectedKeyboard(const RedirectedKeyboard&) = delete;
+  RedirectedKeyboard& operator=(const RedirectedKeyboard&) = delete;
+
+  // The waits of the program: until this is called the keyboard sleeps
+  // through waits of its own.
+  void waitThrough(Waits& waits) { waits_ = &waits; }
 
   std::optional<std::string> pollKey() override;
   std::optional<std::string> waitKey() override { return pollKey(); }
@@ -24,6 +37,8 @@ class RedirectedKeyboard final : public Keyboard {
  private:
   int fd_;
   SignalEvents& events_;
+  Waits ownWaits_;
+  Waits* waits_ = &ownWaits_;
   std::uint8_t buffer_[4096];
   std::size_t next_ = 0;
   std::size_t filled_ = 0;

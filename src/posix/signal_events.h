@@ -35,9 +35,23 @@ class SignalEvents {
   // is pending. Keyboards call it when wakeFd() is readable.
   void serviceWakeups();
 
+  // The terminal announces its input by a signal (set once that is arranged):
+  // a key poll then needs to look at the terminal only after an announcement.
+  bool inputAnnounced() const { return inputAnnounced_ != 0; }
+  void setInputAnnounced(bool on) { inputAnnounced_ = on ? 1 : 0; }
+  // True when input was announced since the last call (or announcements are
+  // off): the terminal is worth a look.
+  bool takeInputAnnouncement() {
+    if (inputAnnounced_ == 0) return true;
+    if (inputPending_ == 0) return false;
+    inputPending_ = 0;
+    return true;
+  }
+
   // For signal handlers (async-signal-safe), and for tests.
   void noteTermination() noexcept;
   void noteResize() noexcept;
+  void noteInput() noexcept { inputPending_ = 1; }
 
  private:
   void wake() noexcept;
@@ -46,6 +60,9 @@ class SignalEvents {
   int stopPipe_[2] = {-1, -1};
   volatile std::sig_atomic_t terminated_ = 0;
   volatile std::sig_atomic_t resized_ = 0;
+  volatile std::sig_atomic_t inputAnnounced_ = 0;
+  // Keys typed before announcements began are worth a look too.
+  volatile std::sig_atomic_t inputPending_ = 1;
   std::function<void()> resizeHandler_;
 };
 

@@ -17,13 +17,28 @@ std::int64_t monotonicNanoseconds() {
 }
 
 TerminalKeyboard::TerminalKeyboard(int fd, SignalEvents& events, std::function<std::int64_t()> now)
-    : fd_(fd), events_(events), now_(std::move(now)) {}
+    : fd_(fd), events_(events), now_(std::move(now)), ownWaits_(events) {}
+
+void TerminalKeyboard::waitThrough(Waits& waits) {
+  waits_ = &waits;
+  waits.watchKeys(this);
+}
 
 std::optional<std::string> TerminalKeyboard::pollKey() {
   if (ended()) return std::nullopt;
-  if (!decoder_.hasKey()) service(0);
+  // Where the terminal announces its input, a poll with nothing announced
+  // and nothing held costs no system call.
+  if (!decoder_.hasKey() && (events_.takeInputAnnouncement() || decoder_.holdingEscape())) service();
+  // An Esc that is the last byte read is decided here: the poll waits out
+  // its gap, unless a byte comes first and makes it a sequence.
+  while (!ended() && !decoder_.hasKey() && decoder_.holdingEscape()) {
+    const int left = gapLeftMs();
+    if (left <= 0) break;
+    if (waits_->sleep(fd_, POLLIN, left) != Waits::Woken::ready) break;
+    service();
+  }
   if (ended()) return std::nullopt;
-  if (!decoder_.hasKey()) expireEscape();
+  expireEscape();
   if (decoder_.hasKey()) return decoder_.takeKey();
   return std::string();
 }
@@ -34,12 +49,7 @@ std::optional<std::string> TerminalKeyboard::waitKey() {
     if (decoder_.hasKey()) return decoder_.takeKey();
     expireEscape();
     if (decoder_.hasKey()) continue;
-    int timeoutMs = -1;
-    if (decoder_.holdingEscape()) {
-      const std::int64_t left = escapeDeadline_ - now_();
-      timeoutMs = left <= 0 ? 0 : static_cast<int>((left + 999'999) / 1'000'000);
-    }
-    service(timeoutMs);
+    sleepFor(gapLeftMs());
   }
 }
 
@@ -48,13 +58,28 @@ void TerminalKeyboard::discardTyped() {
   decoder_.reset();
 }
 
+bool TerminalKeyboard::escHeld() {
+  expireEscape();
+  return decoder_.holdsEscKey();
+}
+
+int TerminalKeyboard::gapLeftMs() {
+  if (!decoder_.holdingEscape()) return -1;
+  const std::int64_t left = escapeDeadline_ - now_();
+  return left <= 0 ? 0 : static_cast<int>((left + 999'999) / 1'000'000);
+}
+
 void TerminalKeyboard::expireEscape() {
   if (decoder_.holdingEscape() && now_() >= escapeDeadline_) decoder_.timeoutExpired();
 }
 
-void TerminalKeyboard::service(int timeoutMs) {
+void TerminalKeyboard::sleepFor(int timeoutMs) {
+  if (waits_->sleep(fd_, POLLIN, timeoutMs) == Waits::Woken::ready) service();
+}
+
+void TerminalKeyboard::service() {
   pollfd fds[2] = {{fd_, POLLIN, 0}, {events_.wakeFd(), POLLIN, 0}};
-  const int ready = ::poll(fds, 2, timeoutMs);
+  const int ready = ::poll(fds, 2, 0);
   if (ready < 0) {
     if (errno != EINTR && errno != EAGAIN) inputEnded_ = true;  // nothing left to wait on
     return;

@@ -2,12 +2,18 @@
 // The keyboard of a terminal in raw mode: the bytes it sends, decoded into PC
 // keys. A lone Esc is told from the start of an escape sequence by time: it
 // is the Esc key when no byte follows within 25 ms.
+//
+// A poll that reads an Esc as the last byte there is decides it at once: the
+// Esc may have waited long before the poll came (a sheet written to a slow
+// disk), so the poll waits out the gap from its read for a byte that would
+// make it a sequence, and only then returns. Every other poll returns at once.
 
 #include <cstdint>
 #include <functional>
 
-#include "host/keyboard.h"
 #include "console/key_decoder.h"
+#include "host/keyboard.h"
+#include "posix/interruptible_wait.h"
 #include "posix/signal_events.h"
 
 namespace kestrane::host {
@@ -15,28 +21,41 @@ namespace kestrane::host {
 // Nanoseconds of CLOCK_MONOTONIC.
 std::int64_t monotonicNanoseconds();
 
-class TerminalKeyboard final : public Keyboard {
+class TerminalKeyboard final : public Keyboard, public WatchedKeys {
  public:
   static constexpr std::int64_t escapeGapNanoseconds = 25'000'000;
 
   TerminalKeyboard(int fd, SignalEvents& events,
                    std::function<std::int64_t()> now = monotonicNanoseconds);
 
+  // The waits of the program, which then watch this keyboard: until this is
+  // called the keyboard sleeps through waits of its own.
+  void waitThrough(Waits& waits);
+
   std::optional<std::string> pollKey() override;
   std::optional<std::string> waitKey() override;
   void discardTyped() override;
 
+  // WatchedKeys, for the other waits of the program.
+  int fd() const override { return fd_; }
+  void takeTyped() override { service(); }
+  bool escHeld() override;
+  int gapLeftMs() override;
+
  private:
   bool ended() const { return inputEnded_ || events_.terminationRequested(); }
-  // Sleeps in poll(2) for at most timeoutMs (0: not at all, -1: no limit),
-  // then reads what the terminal has sent.
-  void service(int timeoutMs);
+  // Reads what the terminal has sent, if anything, without waiting.
+  void service();
+  // Sleeps until the terminal sends something, at most timeoutMs (-1: no limit).
+  void sleepFor(int timeoutMs);
   // Turns a held Esc whose gap has passed into a key.
   void expireEscape();
 
   int fd_;
   SignalEvents& events_;
   std::function<std::int64_t()> now_;
+  Waits ownWaits_;
+  Waits* waits_ = &ownWaits_;
   KeyDecoder decoder_;
   std::int64_t escapeDeadline_ = 0;
   bool inputEnded_ = false;

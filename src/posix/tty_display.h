@@ -34,17 +34,17 @@ class TerminalLink : public OutputPort {
 // A terminal on a file descriptor; resizes come from the signal events.
 class FdTerminalLink final : public TerminalLink {
  public:
-  FdTerminalLink(int fd, SignalEvents& events) : fd_(fd), events_(events) {}
+  FdTerminalLink(int fd, Waits& waits) : fd_(fd), waits_(waits) {}
   // A terminal that takes no more output (a stalled connection) holds the
-  // program only until a termination request.
-  void send(std::string_view bytes) override { writeAllUnlessStopped(fd_, bytes, &events_); }
+  // program only until a termination request or Esc.
+  void send(std::string_view bytes) override { writeAllUnlessStopped(fd_, bytes, &waits_, Waits::Purpose::presenting); }
   // The window size, or 25x80 when the descriptor cannot tell.
   TerminalSize size() override;
-  bool takeResize() override { return events_.takeResize(); }
+  bool takeResize() override { return waits_.events().takeResize(); }
 
  private:
   int fd_;
-  SignalEvents& events_;
+  Waits& waits_;
 };
 
 class TtyDisplay final : public Display {

@@ -145,7 +145,7 @@ TEST_F(FaultShareTest, WithoutAFaultTheListingIsWhole) {
 // sheet and its form-feed line, however long the sheet took.
 TEST_F(FaultShareTest, EscTypedWhileASheetIsWrittenSlowlyEndsTheListingAfterThatSheet) {
   share.setFaults({"slow KESTRANE.TXT 800"});
-  TerminalSession term(share.mountPoint());
+  ProgramInTmux term(share.mountPoint());
   term.waitForText("[Esc]?");
   term.sendText("f");
   // The program has taken the key and waits on the share, in the first of

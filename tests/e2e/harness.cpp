@@ -405,8 +405,8 @@ std::string capture(const std::string& command) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(const std::string& workingDirectory, const std::vector<std::string>& environment,
-                                 const std::string& setUp) {
+ProgramInTmux::ProgramInTmux(const std::string& workingDirectory, const std::vector<std::string>& environment,
+                             const std::string& setUp) {
   // The server's socket lives in the session's own directory, so it goes
   // with it.
   socket_ = state_ / "tmux.socket";
@@ -427,7 +427,7 @@ TerminalSession::TerminalSession(const std::string& workingDirectory, const std:
   tmux("new-session -d -x 80 -y 25 -c " + shellQuote(workingDirectory) + " " + shellQuote(script));
 }
 
-TerminalSession::~TerminalSession() {
+ProgramInTmux::~ProgramInTmux() {
   if (tty_ >= 0) close(tty_);
   try {
     tmux("kill-server");
@@ -438,18 +438,18 @@ TerminalSession::~TerminalSession() {
   fs::remove(socket_, ignored);
 }
 
-std::string TerminalSession::tmux(const std::string& arguments) {
+std::string ProgramInTmux::tmux(const std::string& arguments) {
   return capture("tmux -u -S " + shellQuote(socket_) + " -f " + shellQuote(configFile_) + " " + arguments +
                  " 2>/dev/null");
 }
 
-void TerminalSession::sendKeys(const std::string& keys) { tmux("send-keys -t 0 " + keys); }
+void ProgramInTmux::sendKeys(const std::string& keys) { tmux("send-keys -t 0 " + keys); }
 
-void TerminalSession::sendText(const std::string& text) { tmux("send-keys -t 0 -l " + shellQuote(text)); }
+void ProgramInTmux::sendText(const std::string& text) { tmux("send-keys -t 0 -l " + shellQuote(text)); }
 
 // The pane's rows and then, on a line of its own after a marker, the cursor:
 // both from one tmux command, so they belong to the same moment.
-TerminalSession::Snapshot TerminalSession::snapshot() {
+ProgramInTmux::Snapshot ProgramInTmux::snapshot() {
   static const std::string marker = "kestrane-e2e-cursor ";
   const std::string text =
       tmux("capture-pane -p -t 0 \\; display-message -p -t 0 '" + marker + "#{cursor_y} #{cursor_x}'");
@@ -471,11 +471,11 @@ TerminalSession::Snapshot TerminalSession::snapshot() {
   return seen;
 }
 
-std::vector<std::string> TerminalSession::screen() { return snapshot().rows; }
+std::vector<std::string> ProgramInTmux::screen() { return snapshot().rows; }
 
-std::pair<int, int> TerminalSession::cursor() { return snapshot().cursor; }
+std::pair<int, int> ProgramInTmux::cursor() { return snapshot().cursor; }
 
-bool TerminalSession::inputTaken() {
+bool ProgramInTmux::inputTaken() {
   if (!running()) return true;
   if (tty_ < 0) {
     std::string name = tmux("display-message -p -t 0 '#{pane_tty}'");
@@ -486,7 +486,7 @@ bool TerminalSession::inputTaken() {
   return !fileExists(state_ / "pid") || sleeping(static_cast<pid_t>(std::atoi(readFile(state_ / "pid").c_str())));
 }
 
-void TerminalSession::timedOut(const std::string& what, const Snapshot& seen, CallSite where) {
+void ProgramInTmux::timedOut(const std::string& what, const Snapshot& seen, CallSite where) {
   std::string message = "gave up after " + std::to_string(waitLimit.count()) + " s waiting " + what +
                         "; the screen showed, with the cursor at row " + std::to_string(seen.cursor.first) +
                         ", column " + std::to_string(seen.cursor.second) + ":\n";
@@ -497,7 +497,7 @@ void TerminalSession::timedOut(const std::string& what, const Snapshot& seen, Ca
   failWait(message, where);
 }
 
-std::vector<std::string> TerminalSession::waitFor(
+std::vector<std::string> ProgramInTmux::waitFor(
     const std::function<bool(const std::vector<std::string>&, std::pair<int, int>)>& done, const std::string& what,
     CallSite where) {
   Snapshot seen;
@@ -509,12 +509,12 @@ std::vector<std::string> TerminalSession::waitFor(
   return seen.rows;
 }
 
-std::vector<std::string> TerminalSession::waitForText(const std::string& text, CallSite where) {
+std::vector<std::string> ProgramInTmux::waitForText(const std::string& text, CallSite where) {
   return waitFor([&](const auto& rows, auto) { return screenText(rows).find(text) != std::string::npos; },
                  "for \"" + text + "\"", where);
 }
 
-std::vector<std::string> TerminalSession::waitForSheet(const std::string& text, CallSite where) {
+std::vector<std::string> ProgramInTmux::waitForSheet(const std::string& text, CallSite where) {
   return waitFor(
       [&](const auto& rows, auto cursor) {
         return screenText(rows).find(text) != std::string::npos && rows[22].starts_with("    └") &&
@@ -524,7 +524,7 @@ std::vector<std::string> TerminalSession::waitForSheet(const std::string& text, 
       where);
 }
 
-std::vector<std::string> TerminalSession::waitForCursor(int row, int column, CallSite where) {
+std::vector<std::string> ProgramInTmux::waitForCursor(int row, int column, CallSite where) {
   const auto wanted = std::make_pair(row, column);
   return waitForQuietWith(
       [&](const Snapshot& seen) { return seen.cursor == wanted; },
@@ -532,13 +532,13 @@ std::vector<std::string> TerminalSession::waitForCursor(int row, int column, Cal
       where);
 }
 
-std::vector<std::string> TerminalSession::waitForQuiet(CallSite where) {
+std::vector<std::string> ProgramInTmux::waitForQuiet(CallSite where) {
   return waitForQuietWith([](const Snapshot&) { return true; },
                           "for the terminal to be quiet (every key read, the screen and the cursor still)", where);
 }
 
-std::vector<std::string> TerminalSession::waitForQuietWith(const std::function<bool(const Snapshot&)>& done,
-                                                           const std::string& what, CallSite where) {
+std::vector<std::string> ProgramInTmux::waitForQuietWith(const std::function<bool(const Snapshot&)>& done,
+                                                         const std::string& what, CallSite where) {
   Snapshot last = snapshot();
   auto since = Clock::now();
   if (!waitUntil([&] {
@@ -554,19 +554,19 @@ std::vector<std::string> TerminalSession::waitForQuietWith(const std::function<b
   return last.rows;
 }
 
-bool TerminalSession::running() { return !fileExists(state_ / "status"); }
+bool ProgramInTmux::running() { return !fileExists(state_ / "status"); }
 
-std::optional<int> TerminalSession::waitForExit(CallSite where) {
+std::optional<int> ProgramInTmux::waitForExit(CallSite where) {
   if (!waitUntil([&] { return !running(); })) timedOut("for the program to end", snapshot(), where);
   return std::atoi(readFile(state_ / "status").c_str());
 }
 
-pid_t TerminalSession::programPid(CallSite where) {
+pid_t ProgramInTmux::programPid(CallSite where) {
   if (!waitUntil([&] { return fileExists(state_ / "pid"); })) timedOut("for the program to start", snapshot(), where);
   return static_cast<pid_t>(std::atoi(readFile(state_ / "pid").c_str()));
 }
 
-bool TerminalSession::terminalRestored(CallSite where) {
+bool ProgramInTmux::terminalRestored(CallSite where) {
   waitForExit(where);
   return readFile(state_ / "stty.before") == readFile(state_ / "stty.after");
 }

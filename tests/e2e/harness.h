@@ -118,15 +118,15 @@ class RunningProgram {
 // A small shell around it records the terminal's settings before and after
 // the run and the exit status, then keeps the pane open, so the screen stays
 // as the program left it.
-class TerminalSession {
+class ProgramInTmux {
  public:
   // `setUp` is a shell command run just before the program starts, in its
   // process (a ulimit, say).
-  explicit TerminalSession(const std::string& workingDirectory, const std::vector<std::string>& environment = {},
-                           const std::string& setUp = {});
-  ~TerminalSession();
-  TerminalSession(const TerminalSession&) = delete;
-  TerminalSession& operator=(const TerminalSession&) = delete;
+  explicit ProgramInTmux(const std::string& workingDirectory, const std::vector<std::string>& environment = {},
+                         const std::string& setUp = {});
+  ~ProgramInTmux();
+  ProgramInTmux(const ProgramInTmux&) = delete;
+  ProgramInTmux& operator=(const ProgramInTmux&) = delete;
 
   // Keys in tmux send-keys form ("Escape", "F1", "Enter", "C-c").
   void sendKeys(const std::string& keys);

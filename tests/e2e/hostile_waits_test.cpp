@@ -198,7 +198,7 @@ TEST(TerminalSignals, AnotherSignalThatEndsTheProgramPutsTheTerminalBackFirst) {
     SCOPED_TRACE(signal);
     TempDir dir;
     writeBoard(dir.path(), Board{{alice()}});
-    TerminalSession term(dir.path());
+    ProgramInTmux term(dir.path());
     term.waitForText("[Esc]?");
     kill(term.programPid(), signal);
     EXPECT_EQ(term.waitForExit(), 128 + signal) << "the signal's own action ends the program";
@@ -209,7 +209,7 @@ TEST(TerminalSignals, AnotherSignalThatEndsTheProgramPutsTheTerminalBackFirst) {
 TEST(TerminalSignals, AHangUpIgnoredAtTheStartStaysIgnored) {
   TempDir dir;
   writeBoard(dir.path(), Board{{alice()}});
-  TerminalSession term(dir.path(), {}, "trap '' HUP INT QUIT");
+  ProgramInTmux term(dir.path(), {}, "trap '' HUP INT QUIT");
   term.waitForText("[Esc]?");
   for (int signal : {SIGHUP, SIGINT, SIGQUIT}) kill(term.programPid(), signal);
   // Still there: it lists the board.

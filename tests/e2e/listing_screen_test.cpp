@@ -27,7 +27,7 @@ class ScreenListingTest : public ::testing::Test {
 
 TEST_F(ScreenListingTest, EachSheetOnACleanPageAndEscKeepsTheSheetShown) {
   auto before = snapshot(dir / "BOARD");
-  TerminalSession term(dir.path());
+  ProgramInTmux term(dir.path());
   term.waitForText("[Esc]?");
   term.sendText("s");
   // The cursor waits below the sheet, at the start of row 24.
@@ -47,7 +47,7 @@ TEST_F(ScreenListingTest, EachSheetOnACleanPageAndEscKeepsTheSheetShown) {
 }
 
 TEST_F(ScreenListingTest, PagingPastTheLastSheetLeavesTheScreenClearedAndTheTerminalRestored) {
-  TerminalSession term(dir.path());
+  ProgramInTmux term(dir.path());
   term.waitForText("[Esc]?");
   term.sendText("S");
   term.waitForSheet("ALICE");
@@ -66,7 +66,7 @@ TEST_F(ScreenListingTest, ASheetValueRejectedShowsTheSheetUpToItsLineAndTheMessa
   UserFields bad = alice();
   bad.protocol = 256;
   writeBoard(dir.path(), Board{{bad}});
-  TerminalSession term(dir.path());
+  ProgramInTmux term(dir.path());
   term.waitForText("[Esc]?");
   term.sendText("s");
   EXPECT_EQ(term.waitForExit(), 0);
@@ -79,7 +79,7 @@ TEST_F(ScreenListingTest, ASheetValueRejectedShowsTheSheetUpToItsLineAndTheMessa
 }
 
 TEST_F(ScreenListingTest, PrinterChosenAndNoSpoolerGivesPrinterError) {
-  TerminalSession term(dir.path(), {"PATH=/nonexistent"});
+  ProgramInTmux term(dir.path(), {"PATH=/nonexistent"});
   term.waitForText("[Esc]?");
   term.sendText("p");
   EXPECT_EQ(term.waitForExit(), 0);
@@ -94,7 +94,7 @@ TEST_F(ScreenListingTest, AFullDiskMetOnlyByTheTrapsCloseAsksForAKey) {
   writeBoard(dir.path(), Board{{bad}});
   // A file-size limit of one 512-byte block: the trap cannot write out the
   // rest of the sheet held when the protocol is rejected.
-  TerminalSession term(dir.path(), {}, "ulimit -f 1");
+  ProgramInTmux term(dir.path(), {}, "ulimit -f 1");
   term.waitForText("[Esc]?");
   term.sendText("f");
   auto rows = term.waitForText("Hit any key");

@@ -44,7 +44,7 @@ TEST_P(SignalTest, WhileTheFileListingWaitsForInput) {
 }
 
 TEST_P(SignalTest, WhileTheScreenWaitsAtThePage) {
-  TerminalSession term(dir.path());
+  ProgramInTmux term(dir.path());
   term.waitForText("[Esc]?");
   term.sendText("s");
   term.waitForSheet("ALICE");
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Termination, SignalTest, ::testing::Values(SIGTERM, SIG
 TEST(Signals, AtThePromptTheTerminalIsPutBack) {
   TempDir dir;
   writeBoard(dir.path(), Board{{alice()}});
-  TerminalSession term(dir.path());
+  ProgramInTmux term(dir.path());
   term.waitForText("[Esc]?");
   kill(term.programPid(), SIGTERM);
   EXPECT_EQ(term.waitForExit(), 0);

@@ -28,7 +28,7 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, ShowsBannerAndPromptWithCursorInColumn50) {
-  TerminalSession term(dir.path());
+  ProgramInTmux term(dir.path());
   term.waitForText("[Esc]?");
   auto rows = term.waitForCursor(13, 50);
   expectBannerAndPrompt(rows);
@@ -38,7 +38,7 @@ TEST_F(StartupTest, ShowsBannerAndPromptWithCursorInColumn50) {
 
 TEST_F(StartupTest, EscAtThePromptEndsAtOnceWithNothingEchoed) {
   auto before = snapshot(dir.path());
-  TerminalSession term(dir.path());
+  ProgramInTmux term(dir.path());
   term.waitForText("[Esc]?");
   term.sendKeys("Escape");
   EXPECT_EQ(term.waitForExit(), 0);
@@ -52,7 +52,7 @@ TEST_F(StartupTest, EscAtThePromptEndsAtOnceWithNothingEchoed) {
 }
 
 TEST_F(StartupTest, WrongKeysAreEchoedAndBlankedAgain) {
-  TerminalSession term(dir.path());
+  ProgramInTmux term(dir.path());
   term.waitForText("[Esc]?");
   // A letter, a digit, Ctrl-C and Backspace: each shown, then blanked.
   term.sendText("x7");
@@ -65,7 +65,7 @@ TEST_F(StartupTest, WrongKeysAreEchoedAndBlankedAgain) {
 }
 
 TEST_F(StartupTest, EnterEchoesALineEndAndTheNextKeyShowsInColumn80) {
-  TerminalSession term(dir.path());
+  ProgramInTmux term(dir.path());
   term.waitForText("[Esc]?");
   term.sendKeys("Enter");
   // The line end moved to row 14; the cursor left took it back to column 80
@@ -78,7 +78,7 @@ TEST_F(StartupTest, EnterEchoesALineEndAndTheNextKeyShowsInColumn80) {
 }
 
 TEST_F(StartupTest, F1EchoesTwoBytesAndMovesTheCursorOnByOne) {
-  TerminalSession term(dir.path());
+  ProgramInTmux term(dir.path());
   term.waitForText("[Esc]?");
   term.sendKeys("F1");
   // Byte 0 shows as a blank; the scan code 59 is ";", which is blanked again.
@@ -91,7 +91,7 @@ TEST_F(StartupTest, F1EchoesTwoBytesAndMovesTheCursorOnByOne) {
 
 TEST_F(StartupTest, MissingConfigurationEndsWithItsMessageBelowTheBanner) {
   TempDir empty;
-  TerminalSession term(empty.path());
+  ProgramInTmux term(empty.path());
   EXPECT_EQ(term.waitForExit(), 0);
   auto rows = term.screen();
   for (std::size_t i = 0; i < bannerRows.size(); ++i) EXPECT_EQ(rows[i], bannerRows[i]) << "row " << i + 1;

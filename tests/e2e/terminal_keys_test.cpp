@@ -23,7 +23,7 @@ class TerminalKeysTest : public ::testing::Test {
 
   // Waits until the terminal shows the prompt screen with the cursor in the
   // column given; false if it does not come within some ten seconds.
-  bool waitForPromptWithCursorAt(TerminalSession& term, int column) {
+  bool waitForPromptWithCursorAt(ProgramInTmux& term, int column) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
       if (term.screen() == promptScreen() && term.cursor() == std::make_pair(13, column)) return true;
@@ -38,7 +38,7 @@ class TerminalKeysTest : public ::testing::Test {
 // Each two-byte key is echoed and its last byte blanked again, so the cursor
 // moves on by one column and the prompt reads as before.
 TEST_F(TerminalKeysTest, AltUpAndShiftTabAtThePromptAreKeysAndThePromptWaitsOn) {
-  TerminalSession term(dir.path());
+  ProgramInTmux term(dir.path());
   ASSERT_TRUE(waitForPromptWithCursorAt(term, 50));
   term.sendText("\x1b\x1b[A");  // Alt-Up from iTerm2 or rxvt: Esc put before the arrow
   ASSERT_TRUE(waitForPromptWithCursorAt(term, 51)) << "Alt-Up was not one key";

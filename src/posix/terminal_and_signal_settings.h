@@ -1,10 +1,14 @@
 #pragma once
-// The program's hold on its terminal for the length of the run: raw keyboard
-// input and the signal handlers, both undone on every way out.
+// The terminal's settings and the signal actions, replaced for the length of
+// the run and held to be put back: raw keyboard input and the signal
+// handlers, both undone on every way out.
 //
 // Raw input: no echo, no line editing, no signals from keys (Ctrl-C arrives
 // as byte 3, Ctrl-Z as 26), no flow control, no CR/LF translation; reads
 // return as soon as one byte is there. Output processing is left as it was.
+// The terminal's descriptor announces its input (O_ASYNC, owned by this
+// process, by SIGURG); its flags, owner and signal are put back with the
+// modes, on every way out, and while the program is stopped (SIGTSTP).
 //
 // Signals:
 //   SIGTERM, SIGHUP, SIGINT, SIGQUIT   the run ends where it waits (a key poll,
@@ -12,6 +16,10 @@
 //                                      end; SIGHUP, SIGINT and SIGQUIT stay
 //                                      ignored if they were ignored at the
 //                                      start (nohup)
+//   SIGURG                             at a terminal: input has come (the
+//                                      terminal announces it, O_ASYNC), so a
+//                                      key poll with nothing announced makes
+//                                      no system call
 //   SIGWINCH                           the screen is drawn anew
 //   SIGTSTP                            terminal restored, process stopped;
 //   SIGCONT                            raw input again and the screen drawn anew
@@ -28,14 +36,14 @@
 
 namespace kestrane::host {
 
-class TerminalSession {
+class TerminalAndSignalSettings {
  public:
   // Raw mode on `inputFd` if it is a terminal; the handlers report to `events`.
   // One session at a time.
-  explicit TerminalSession(SignalEvents& events, int inputFd = 0);
-  ~TerminalSession();
-  TerminalSession(const TerminalSession&) = delete;
-  TerminalSession& operator=(const TerminalSession&) = delete;
+  explicit TerminalAndSignalSettings(SignalEvents& events, int inputFd = 0);
+  ~TerminalAndSignalSettings();
+  TerminalAndSignalSettings(const TerminalAndSignalSettings&) = delete;
+  TerminalAndSignalSettings& operator=(const TerminalAndSignalSettings&) = delete;
 
   // Puts the terminal modes and the signal actions back as they were. Safe
   // to call more than once.

@@ -1,7 +1,7 @@
-#include "posix/terminal_session.h"
+#include "posix/terminal_and_signal_settings.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -23,6 +23,7 @@ class PseudoTerminal {
     if (master_ >= 0) ::close(master_);
   }
   int slave() const { return slave_; }
+  int master() const { return master_; }
 
  private:
   int master_ = -1;
@@ -35,14 +36,14 @@ void (*handlerOf(int signal))(int) {
   return action.sa_handler;
 }
 
-TEST(TerminalSession, SetsRawInputAndPutsTheModesBack) {
+TEST(TerminalAndSignalSettings, SetsRawInputAndPutsTheModesBack) {
   PseudoTerminal pty;
   if (pty.slave() < 0) GTEST_SKIP() << "no pseudo-terminal";
   termios before{};
   ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
   SignalEvents events;
   {
-    TerminalSession session(events, pty.slave());
+    TerminalAndSignalSettings session(events, pty.slave());
     EXPECT_TRUE(session.raw());
     termios raw{};
     ASSERT_EQ(tcgetattr(pty.slave(), &raw), 0);
@@ -60,24 +61,58 @@ TEST(TerminalSession, SetsRawInputAndPutsTheModesBack) {
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
 }
 
-TEST(TerminalSession, NoTerminalNoRawMode) {
+TEST(TerminalAndSignalSettings, TheTerminalAnnouncesItsInputAndItsFlagsArePutBack) {
+  PseudoTerminal pty;
+  if (pty.slave() < 0) GTEST_SKIP() << "no pseudo-terminal";
+  const int flagsBefore = fcntl(pty.slave(), F_GETFL);
+  f_owner_ex ownerBefore{};
+  ASSERT_EQ(fcntl(pty.slave(), F_GETOWN_EX, &ownerBefore), 0);
+  const int signalBefore = fcntl(pty.slave(), F_GETSIG);
+  SignalEvents events;
+  {
+    TerminalAndSignalSettings settings(events, pty.slave());
+    EXPECT_TRUE(events.inputAnnounced());
+    EXPECT_NE(fcntl(pty.slave(), F_GETFL) & O_ASYNC, 0);
+    f_owner_ex owner{};
+    ASSERT_EQ(fcntl(pty.slave(), F_GETOWN_EX, &owner), 0);
+    EXPECT_EQ(owner.type, F_OWNER_PID);
+    EXPECT_EQ(owner.pid, getpid());
+    EXPECT_TRUE(events.takeInputAnnouncement()) << "keys typed before the start are looked for";
+    EXPECT_FALSE(events.takeInputAnnouncement());
+    ASSERT_EQ(write(pty.master(), "x", 1), 1);
+    bool announced = false;
+    for (int i = 0; i < 200 && !(announced = events.takeInputAnnouncement()); ++i) usleep(5000);
+    EXPECT_TRUE(announced);
+    char byte = 0;
+    EXPECT_EQ(read(pty.slave(), &byte, 1), 1);
+    EXPECT_EQ(byte, 'x');
+  }
+  EXPECT_FALSE(events.inputAnnounced());
+  EXPECT_EQ(fcntl(pty.slave(), F_GETFL), flagsBefore);
+  f_owner_ex ownerAfter{};
+  ASSERT_EQ(fcntl(pty.slave(), F_GETOWN_EX, &ownerAfter), 0);
+  EXPECT_EQ(ownerAfter.pid, ownerBefore.pid);
+  EXPECT_EQ(fcntl(pty.slave(), F_GETSIG), signalBefore);
+}
+
+TEST(TerminalAndSignalSettings, NoTerminalNoRawMode) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   SignalEvents events;
   {
-    TerminalSession session(events, fds[0]);
+    TerminalAndSignalSettings session(events, fds[0]);
     EXPECT_FALSE(session.raw());
   }
   ::close(fds[0]);
   ::close(fds[1]);
 }
 
-TEST(TerminalSession, SignalsBecomeEventsWhileTheSessionLasts) {
+TEST(TerminalAndSignalSettings, SignalsBecomeEventsWhileTheSessionLasts) {
   const auto termBefore = handlerOf(SIGTERM);
   const auto pipeBefore = handlerOf(SIGPIPE);
   SignalEvents events;
   {
-    TerminalSession session(events, -1);
+    TerminalAndSignalSettings session(events, -1);
     EXPECT_EQ(handlerOf(SIGPIPE), SIG_IGN);
     EXPECT_EQ(handlerOf(SIGXFSZ), SIG_IGN);
     raise(SIGWINCH);
@@ -92,16 +127,16 @@ TEST(TerminalSession, SignalsBecomeEventsWhileTheSessionLasts) {
   EXPECT_EQ(handlerOf(SIGPIPE), pipeBefore);
 }
 
-TEST(TerminalSession, EachTerminationSignalIsCaught) {
+TEST(TerminalAndSignalSettings, EachTerminationSignalIsCaught) {
   for (int signal : {SIGHUP, SIGINT, SIGQUIT}) {
     SignalEvents events;
-    TerminalSession session(events, -1);
+    TerminalAndSignalSettings session(events, -1);
     raise(signal);
     EXPECT_TRUE(events.terminationRequested()) << "signal " << signal;
   }
 }
 
-TEST(TerminalSessionDeathTest, CrashRestoresTheTerminalAndDies) {
+TEST(TerminalAndSignalSettingsDeathTest, CrashRestoresTheTerminalAndDies) {
   PseudoTerminal pty;
   if (pty.slave() < 0) GTEST_SKIP() << "no pseudo-terminal";
   termios before{};
@@ -110,7 +145,7 @@ TEST(TerminalSessionDeathTest, CrashRestoresTheTerminalAndDies) {
   EXPECT_EXIT(
       {
         SignalEvents events;
-        TerminalSession session(events, pty.slave());
+        TerminalAndSignalSettings session(events, pty.slave());
         raise(SIGABRT);
       },
       ::testing::KilledBySignal(SIGABRT), "");

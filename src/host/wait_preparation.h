@@ -1,0 +1,84 @@
+#pragma once
+// The one rule for waits: before the program waits on anything that may take
+// long, the world is brought up to date. Whatever holds part of the world
+// back (the screen drawn but not yet shown on the terminal, records read
+// ahead, write-outs not yet handed to the file system) registers a
+// WaitPreparer here; the host layer runs every registered preparer before it
+// waits, in the order they were registered. The waits know nothing of what
+// the preparers do, and the preparers nothing of the waits.
+//
+// A preparer may raise a failure (a write-out that fails); the wait then
+// does not take place and the failure goes on to the error trap.
+
+#include <cstddef>
+#include <vector>
+
+namespace kestrane::host {
+
+enum class WaitKind {
+  // A sleep in poll(2) that the operator's Esc and a termination request
+  // end: a FIFO or spooler, the spooler's end, the next key, the next byte
+  // of redirected input.
+  watched,
+  // A call on an ordinary file or a directory that cannot be watched: it
+  // returns when the file system answers, at once on a local disk, maybe
+  // much later on a share that hangs. The screen is brought up to date
+  // before it; what would itself have to go through the file system (a
+  // write-out held back) need not be.
+  unwatched,
+};
+
+class WaitPreparer {
+ public:
+  virtual ~WaitPreparer() = default;
+  virtual void prepareForWait(WaitKind kind) = 0;
+};
+
+class WaitPreparation {
+ public:
+  void add(WaitPreparer& preparer) { preparers_.push_back(&preparer); }
+  // Not from inside a preparer.
+  void remove(WaitPreparer& preparer) { std::erase(preparers_, &preparer); }
+
+  // Runs every preparer. A wait that a preparer meets itself (the screen
+  // sent to a terminal that takes no more) runs none again.
+  void prepare(WaitKind kind) {
+    if (preparing_) return;
+    struct Running {
+      bool& flag;
+      explicit Running(bool& f) : flag(f) { flag = true; }
+      ~Running() { flag = false; }
+    } running(preparing_);
+    // By index, without a copy: this runs before every call on a file. A
+    // preparer registered meanwhile runs too.
+    for (std::size_t i = 0; i < preparers_.size(); ++i) preparers_[i]->prepareForWait(kind);
+  }
+
+  // True while the preparers run: a wait met then is part of bringing the
+  // world up to date.
+  bool preparing() const { return preparing_; }
+
+ private:
+  std::vector<WaitPreparer*> preparers_;
+  bool preparing_ = false;
+};
+
+// Registers a preparer for as long as it lives; `preparation` may be null.
+class PreparerRegistration {
+ public:
+  PreparerRegistration(WaitPreparation* preparation, WaitPreparer& preparer)
+      : preparation_(preparation), preparer_(preparer) {
+    if (preparation_ != nullptr) preparation_->add(preparer_);
+  }
+  ~PreparerRegistration() {
+    if (preparation_ != nullptr) preparation_->remove(preparer_);
+  }
+  PreparerRegistration(const PreparerRegistration&) = delete;
+  PreparerRegistration& operator=(const PreparerRegistration&) = delete;
+
+ private:
+  WaitPreparation* preparation_;
+  WaitPreparer& preparer_;
+};
+
+}  // namespace kestrane::host

@@ -1,0 +1,166 @@
+#include "posix/interruptible_wait.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "posix/terminal_keyboard.h"
+
+namespace kestrane::host {
+namespace {
+
+std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+
+class Pipe {
+ public:
+  Pipe() { EXPECT_EQ(::pipe2(fds_, O_CLOEXEC), 0); }
+  ~Pipe() {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  int reader() const { return fds_[0]; }
+  int writer() const { return fds_[1]; }
+  void send(const std::string& bytes) {
+    ASSERT_EQ(::write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+// Notes each time the world is brought up to date, by kind.
+struct Recorder final : WaitPreparer {
+  std::vector<WaitKind> calls;
+  void prepareForWait(WaitKind kind) override { calls.push_back(kind); }
+};
+
+// A wait on a pipe that sends nothing, with a terminal (a pipe standing in
+// for it) watched beside it.
+class WaitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    keyboard.waitThrough(waits);
+    preparation.add(recorder);
+  }
+  void TearDown() override { preparation.remove(recorder); }
+
+  SignalEvents events;
+  WaitPreparation preparation;
+  Recorder recorder;
+  Waits waits{events, &preparation};
+  Pipe terminal;
+  TerminalKeyboard keyboard{terminal.reader(), events};
+  Pipe quiet;  // nothing is ever written to it
+};
+
+TEST_F(WaitTest, EscOnTheTerminalEndsTheWaitAndEveryLaterOne) {
+  std::thread typist([&] { terminal.send("\x1b"); });
+  EXPECT_EQ(waits.untilReady(quiet.reader(), POLLIN), WaitResult::stopped);
+  typist.join();
+  EXPECT_TRUE(waits.stopRequested());
+  // A later wait only looks.
+  EXPECT_EQ(waits.untilReady(quiet.reader(), POLLIN), WaitResult::stopped);
+  EXPECT_EQ(keyboard.pollKey(), std::nullopt) << "the run ends as on a termination request";
+}
+
+TEST_F(WaitTest, OtherKeysTypedDuringTheWaitAreKeptInOrderForThePolls) {
+  // F1, a letter and a cursor key, each starting with or holding no Esc
+  // key; then the pipe gets its byte.
+  terminal.send("\x1bOP");
+  terminal.send("a");
+  terminal.send("\x1b[A");
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    quiet.send("!");
+  });
+  EXPECT_EQ(waits.untilReady(quiet.reader(), POLLIN), WaitResult::ready);
+  other.join();
+  EXPECT_FALSE(waits.stopRequested());
+  EXPECT_EQ(keyboard.pollKey(), scan(59));
+  EXPECT_EQ(keyboard.pollKey(), "a");
+  EXPECT_EQ(keyboard.pollKey(), scan(72));
+  EXPECT_EQ(keyboard.pollKey(), "");
+}
+
+TEST_F(WaitTest, AnEscAmongTheKeysHeldEndsTheWait) {
+  terminal.send("x\x1b");
+  EXPECT_EQ(waits.untilReady(quiet.reader(), POLLIN), WaitResult::stopped);
+}
+
+TEST_F(WaitTest, TheWorldIsBroughtUpToDateBeforeASleepOnly) {
+  Pipe ready;
+  ready.send("x");
+  EXPECT_EQ(waits.untilReady(ready.reader(), POLLIN), WaitResult::ready);
+  EXPECT_TRUE(recorder.calls.empty()) << "a descriptor ready at once is no wait";
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    quiet.send("!");
+  });
+  EXPECT_EQ(waits.untilReady(quiet.reader(), POLLIN), WaitResult::ready);
+  other.join();
+  ASSERT_FALSE(recorder.calls.empty());
+  EXPECT_EQ(recorder.calls.front(), WaitKind::watched);
+  recorder.calls.clear();
+  waits.beforeUnwatchedCall();
+  EXPECT_EQ(recorder.calls, std::vector<WaitKind>{WaitKind::unwatched});
+}
+
+TEST_F(WaitTest, AWaitMetWhileTheWorldIsBroughtUpToDatePreparesNothingAgain) {
+  struct Nested final : WaitPreparer {
+    Waits* waits = nullptr;
+    int fd = -1;
+    int calls = 0;
+    void prepareForWait(WaitKind) override {
+      ++calls;
+      waits->sleep(fd, POLLIN, 10);  // sleeps, as a screen sent to a slow terminal would
+    }
+  } nested;
+  nested.waits = &waits;
+  nested.fd = quiet.reader();
+  preparation.add(nested);
+  EXPECT_EQ(waits.sleep(quiet.reader(), POLLIN, 10), Waits::Woken::nothing);
+  preparation.remove(nested);
+  EXPECT_EQ(nested.calls, 1);
+}
+
+TEST_F(WaitTest, TerminationEndsTheWait) {
+  std::thread signaller([&] { events.noteTermination(); });
+  EXPECT_EQ(waits.untilReady(quiet.reader(), POLLIN), WaitResult::stopped);
+  signaller.join();
+}
+
+TEST_F(WaitTest, AWriteToAPipeNobodyReadsEndsOnEsc) {
+  std::thread typist([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    terminal.send("\x1b");
+  });
+  const std::string lots(1 << 20, 'x');
+  EXPECT_EQ(writeAllUnlessStopped(quiet.writer(), lots, &waits), EINTR);
+  typist.join();
+}
+
+TEST(WaitPreparation, RunsThePreparersInTheOrderRegisteredWhileRegistered) {
+  std::vector<int> order;
+  struct Step final : WaitPreparer {
+    std::vector<int>& order;
+    int id;
+    Step(std::vector<int>& o, int i) : order(o), id(i) {}
+    void prepareForWait(WaitKind) override { order.push_back(id); }
+  } first(order, 1), second(order, 2);
+  WaitPreparation preparation;
+  PreparerRegistration one(&preparation, first);
+  {
+    PreparerRegistration two(&preparation, second);
+    preparation.prepare(WaitKind::watched);
+  }
+  preparation.prepare(WaitKind::watched);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 1}));
+}
+
+}  // namespace
+}  // namespace kestrane::host

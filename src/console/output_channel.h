@@ -15,6 +15,7 @@
 #include "console/line_sink.h"
 #include "host/file_system.h"
 #include "host/printer.h"
+#include "host/wait_preparation.h"
 
 namespace kestrane {
 
@@ -32,7 +33,7 @@ struct ChannelTarget {
   bool create = false;
 };
 
-class OutputChannel final : public LineSink, private BlockBuffer {
+class OutputChannel final : public LineSink, public host::WaitPreparer, private BlockBuffer {
  public:
   OutputChannel(Console& console, host::FileSystem& files, host::Printer& printer);
   OutputChannel(const OutputChannel&) = delete;
@@ -67,6 +68,11 @@ class OutputChannel final : public LineSink, private BlockBuffer {
   // before every wait and before any message, so that whenever the program
   // waits or ends, everything written so far is in the file.
   void commitPending();
+  // Before a wait the blocks held back are committed. A call on an ordinary
+  // file, which is itself the file system's to answer, needs no commit.
+  void prepareForWait(host::WaitKind kind) override {
+    if (kind == host::WaitKind::watched) commitPending();
+  }
 
   // Writes out what is held and closes. Closing a closed (or never opened)
   // channel does nothing.

@@ -19,7 +19,10 @@ namespace kestrane {
 
 struct RunState {
   RunState(host::Host& hostLayer, Console& screen)
-      : host(hostLayer), console(screen), output(screen, hostLayer.files, hostLayer.printer) {
+      : host(hostLayer),
+        console(screen),
+        output(screen, hostLayer.files, hostLayer.printer),
+        commitBeforeWaits(hostLayer.waitPreparation, output) {
     // Into an ordinary KESTRANE.TXT the full blocks go out together, up to
     // this much in one write.
     output.holdFullBlocksUpTo(listingWriteBytes);
@@ -38,6 +41,8 @@ struct RunState {
   std::unique_ptr<BoardFile> usersFile;       // USERS.DAT
   std::unique_ptr<BoardFile> supplementFile;  // USERS.SUP
   OutputChannel output;
+  // What the output holds back is in the file whenever the program waits.
+  host::PreparerRegistration commitBeforeWaits;
 
   bool toPrinter() const { return destination == Destination::printer; }
 };

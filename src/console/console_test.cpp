@@ -43,6 +43,21 @@ class ScreenTest : public ::testing::Test {
   std::string row(int r) const { return screenRow(screen.image(), r); }
 };
 
+// A display may take an image in the revision it presented last as that
+// screen: every change of the screen, a move of the cursor alone as well,
+// gives a new one.
+TEST_F(ScreenTest, EveryChangeGivesTheImageANewRevision) {
+  const std::string changes[] = {"A", "\x1c", "\x1d", "\x1e", "\x1f", "\x0b", "\r", "\t", "\x0c"};
+  for (const std::string& change : changes) {
+    const std::uint64_t before = screen.image().revision;
+    put(change);
+    EXPECT_NE(screen.image().revision, before) << static_cast<int>(change[0]);
+  }
+  const std::uint64_t before = screen.image().revision;
+  screen.clear();
+  EXPECT_NE(screen.image().revision, before);
+}
+
 TEST_F(ScreenTest, StartsBlankWithTheCursorHome) {
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), blanks(80)) << "row " << r;
   expectCursor(1, 1);

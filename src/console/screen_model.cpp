@@ -20,7 +20,7 @@ ScreenModel::ScreenModel(host::Display& display) : display_(display) {
 }
 
 void ScreenModel::clear() {
-  ++changes_;
+  image_.revision = ++changes_;
   for (auto& row : image_.cells) row.fill(blank);
   image_.cursorRow = 1;
   image_.cursorColumn = 1;
@@ -29,17 +29,17 @@ void ScreenModel::clear() {
 }
 
 void ScreenModel::bell() {
-  ++changes_;
+  image_.revision = ++changes_;
   display_.bell();
 }
 
 void ScreenModel::put(std::span<const std::uint8_t> bytes) {
-  ++changes_;
+  image_.revision = ++changes_;
   for (std::uint8_t byte : bytes) put(byte);
 }
 
 void ScreenModel::put(std::uint8_t byte) {
-  ++changes_;
+  image_.revision = ++changes_;
   auto& s = image_;
   // Goes to column 1 of the next row; on the last row of the text window the
   // window scrolls up by one instead and its last row becomes empty.

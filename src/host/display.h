@@ -19,6 +19,9 @@ struct ScreenImage {
   int cursorRow = 1;       // 1..25
   int cursorColumn = 1;    // 1..80
   bool pastLastColumn = false;  // a character was just shown in column 80
+  // Grows with every change of the screen that keeps it; two images of the
+  // same screen with the same revision are the same. 0: not counted.
+  std::uint64_t revision = 0;
 };
 
 class Display {

@@ -108,7 +108,9 @@ void TtyDisplay::release() {
 
 bool TtyDisplay::sameAsLast(const ScreenImage& screen) const {
   // What a present sends depends only on the cells and the cursor's place;
-  // the terminal shows the last screen presented, with its cursor there.
+  // the terminal shows the last screen presented, with its cursor there. An
+  // image of the screen in the same revision as the last is that screen.
+  if (screen.revision != 0 && screen.revision == last_.revision) return true;
   return screen.cursorRow == last_.cursorRow && screen.cursorColumn == last_.cursorColumn &&
          std::memcmp(&screen.cells, &last_.cells, sizeof screen.cells) == 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/failure.h"
+#include "base/short_copy.h"
 #include "base/single_precision.h"
 
 namespace kestrane {
@@ -68,7 +69,12 @@ void decodeText(RecordBytes bytes, StepLabel step, std::size_t offset, std::size
   enterStep(step);
   std::string_view raw(reinterpret_cast<const char*>(bytes.data() + offset), width);
   enterStep(200);  // the trim steps
-  field.assign(trimText(raw));
+  const std::string_view kept = trimText(raw);
+  // The string keeps its storage from record to record: its length is set
+  // and the bytes (at most 31) copied in, with none of assign's checks for a
+  // source inside the string itself.
+  field.resize(kept.size());
+  copyShort(field.data(), kept.data(), kept.size());
 }
 
 void decodeInt16(RecordBytes bytes, StepLabel step, std::size_t offset, float& field) {

@@ -9,6 +9,7 @@
 
 #include "base/decimal.h"
 #include "base/failure.h"
+#include "base/short_copy.h"
 #include "sheet/sheet_lines.h"
 #include "sheet/template_formatter.h"
 
@@ -99,25 +100,6 @@ constexpr std::size_t numberSlots() {
 // than n digits.
 constexpr std::uint32_t firstWithMoreDigits[10] = {1,      10,      100,      1000,      10000,
                                                    100000, 1000000, 10000000, 100000000, 1000000000};
-
-// Copies n bytes (at most 32) with a few copies of fixed length, which
-// overlap where n is not a power of two.
-[[gnu::always_inline]] inline void copyShort(std::uint8_t* to, const char* from, std::size_t n) {
-  if (n >= 16) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + n - 16, from + n - 16, 16);
-  } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else if (n != 0) {
-    to[0] = static_cast<std::uint8_t>(from[0]);
-    to[n / 2] = static_cast<std::uint8_t>(from[n / 2]);
-    to[n - 1] = static_cast<std::uint8_t>(from[n - 1]);
-  }
-}
 
 // A number too wide for its slot, to be put in its "%" form once every slot
 // is filled: "%", the sign and the digits (at most 1 + 1 + 10 bytes).

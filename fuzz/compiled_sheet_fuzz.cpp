@@ -2,7 +2,8 @@
 // the template formatter writes piece by piece, over the real output channel
 // to KESTRANE.TXT on the fake file system (testkit/sheet_differential.h):
 // the same file-system calls under the same step labels, the same failures,
-// the same file, byte for byte.
+// the same file, byte for byte; and, where no field was replaced, the sheets
+// laid out straight from the records' bytes against the records decoded.
 //
 // Input: a 32-byte header, then up to three 256-byte USERS.DAT records
 // (missing bytes count as 0; at least one record is listed).
@@ -107,5 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (h[24] != 0) c.title = std::string(h[24] * 17u, 'T');
 
   if (!kestrane::testkit::compareSheetWays(c).empty()) std::abort();
+  // The same records as their bytes, laid out straight from them where they
+  // can be, unless a field was given a value no record's bytes hold.
+  if (h[19] % 32 >= std::size(numberFields)) {
+    for (std::size_t i = 0; i < records; ++i) {
+      std::array<std::uint8_t, kestrane::userRecordLength> bytes;
+      std::memcpy(bytes.data(), input.data() + headerLength + i * kestrane::userRecordLength, bytes.size());
+      c.recordBytes.push_back(bytes);
+    }
+    if (!kestrane::testkit::compareSheetWays(c).empty()) std::abort();
+  }
   return 0;
 }

@@ -22,7 +22,8 @@
 //   11     the failure after a sheet: the sheet (% 3), bit 2 a read of
 //          USERS.SUP instead of USERS.DAT, bits 3-4 its code
 //   12     the cut's fault
-//   13-15  unused
+//   13     bit 0: the records as their bytes (laid out straight from them)
+//   14-15  unused
 
 #include <array>
 #include <cstddef>
@@ -59,12 +60,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   SheetCase c;
   const std::size_t records = 1 + h[0] % maxRecords;
+  // The records as their bytes, half the time, so that the sheets laid out
+  // straight from them are written behind too.
   for (std::size_t i = 0; i < records; ++i) {
-    kestrane::UserRecord record;
     const auto bytes = std::span<const std::uint8_t, kestrane::userRecordLength>(
         input.data() + headerLength + i * kestrane::userRecordLength, kestrane::userRecordLength);
-    kestrane::decodeUserRecord(bytes, record);
-    c.records.push_back(record);
+    if (h[13] & 1) {
+      std::array<std::uint8_t, kestrane::userRecordLength> raw;
+      std::memcpy(raw.data(), bytes.data(), raw.size());
+      c.recordBytes.push_back(raw);
+    } else {
+      kestrane::UserRecord record;
+      kestrane::decodeUserRecord(bytes, record);
+      c.records.push_back(record);
+    }
   }
   c.leadBytes = (h[1] | (h[2] << 8)) % 1024;
   if (h[3] & 1) c.capacity = (h[4] % 16) * 512 + h[5] * 2;

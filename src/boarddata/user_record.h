@@ -3,7 +3,10 @@
 // trailing non-printing bytes, and twenty-seven numbers held in single
 // precision.
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,8 +55,122 @@ struct UserRecord {
   float archiver = 0;
 };
 
+// Where each field stands in a USERS.DAT record, and the step that decodes
+// it: a text of `width` bytes, or a little-endian number of 2 or 4 bytes.
+struct TextField {
+  std::string UserRecord::*field;
+  std::uint16_t step;
+  std::uint8_t offset;
+  std::uint8_t width;
+};
+struct NumberField {
+  float UserRecord::*field;
+  std::uint16_t step;
+  std::uint8_t offset;
+  std::uint8_t width;  // 2 or 4
+};
+
+inline constexpr TextField textFields[] = {
+    {&UserRecord::name, 1090, 0, 31},           {&UserRecord::pword, 1100, 31, 16},
+    {&UserRecord::city, 1110, 47, 31},          {&UserRecord::phone, 1120, 78, 13},
+    {&UserRecord::dob, 1130, 91, 9},            {&UserRecord::firstCall, 1140, 100, 9},
+    {&UserRecord::lastCall, 1150, 109, 15},     {&UserRecord::lastFileCheck, 1160, 124, 9},
+    {&UserRecord::subscriberTill, 1410, 191, 9}, {&UserRecord::alias, 1420, 200, 31},
+};
+
+inline constexpr NumberField numberFields[] = {
+    {&UserRecord::security, 1170, 133, 2},      {&UserRecord::numCallsTotal, 1180, 135, 2},
+    {&UserRecord::timeLeftToday, 1190, 137, 2}, {&UserRecord::lastMesgArea, 1200, 139, 2},
+    {&UserRecord::lastFileArea, 1210, 141, 2},  {&UserRecord::protocol, 1220, 143, 2},
+    {&UserRecord::expertMode, 1230, 145, 2},    {&UserRecord::lockedOut, 1240, 147, 2},
+    {&UserRecord::deleted, 1250, 149, 2},       {&UserRecord::numCallsToday, 1260, 151, 2},
+    {&UserRecord::logonScreen, 1270, 153, 2},   {&UserRecord::goodbyeScreen, 1280, 155, 2},
+    {&UserRecord::bulletins, 1290, 157, 2},     {&UserRecord::newFiles, 1300, 159, 2},
+    {&UserRecord::newsletter, 1310, 161, 2},    {&UserRecord::netStatus, 1320, 163, 2},
+    {&UserRecord::filesUlTotal, 1330, 165, 4},  {&UserRecord::filesDlTotal, 1340, 169, 4},
+    {&UserRecord::kUlTotal, 1350, 173, 4},      {&UserRecord::kDlTotal, 1360, 177, 4},
+    {&UserRecord::messagesPosted, 1370, 181, 4}, {&UserRecord::editor, 1380, 185, 2},
+    {&UserRecord::chatStatus, 1390, 187, 2},    {&UserRecord::checkMsgs, 1400, 189, 2},
+    {&UserRecord::filesDlToday, 1430, 231, 2},  {&UserRecord::bytesDlToday, 1440, 233, 4},
+    {&UserRecord::archiver, 1450, 237, 2},
+};
+
+constexpr const TextField& textFieldOf(std::string UserRecord::*field) {
+  for (const TextField& f : textFields) {
+    if (f.field == field) return f;
+  }
+  throw "not a text field of the record";
+}
+
+constexpr const NumberField& numberFieldOf(float UserRecord::*field) {
+  for (const NumberField& f : numberFields) {
+    if (f.field == field) return f;
+  }
+  throw "not a number field of the record";
+}
+
+// A number field's raw value: a 16-bit or a 32-bit two's-complement integer.
+[[gnu::always_inline]] inline std::int32_t rawNumber(std::span<const std::uint8_t, userRecordLength> bytes, const NumberField& f) {
+  const std::uint8_t* p = bytes.data() + f.offset;
+  if (f.width == 2) return static_cast<std::int16_t>(p[0] | (p[1] << 8));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                                   (static_cast<std::uint32_t>(p[2]) << 16) |
+                                   (static_cast<std::uint32_t>(p[3]) << 24));
+}
+
+namespace detail {
+
+// The top bit of each of the eight bytes of `word` that lies in 0x21..0x7E:
+// for each byte b, the top bit of (254 - (b & 0x7F)) says (b & 0x7F) < 0x7F,
+// that of ~b says b < 0x80, that of ((b & 0x7F) + 95) says (b & 0x7F) > 0x20;
+// no byte's sum or difference reaches into its neighbour.
+constexpr std::uint64_t printableBytes(std::uint64_t word) noexcept {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  const std::uint64_t low = word & (ones * 0x7F);
+  return (ones * 254 - low) & ~word & (low + ones * 95) & (ones * 0x80);
+}
+
+inline std::uint64_t loadLittleEndian(const char* bytes) noexcept {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// One past the last byte marked in `mask` (a top bit per byte, byte 0 lowest).
+constexpr std::size_t pastLastMarked(std::uint64_t mask) noexcept {
+  return static_cast<std::size_t>(63 - std::countl_zero(mask)) / 8 + 1;
+}
+
+}  // namespace detail
+
 // The text without its trailing bytes outside 0x21..0x7E (steps 200, 210).
-std::string_view trimText(std::string_view text) noexcept;
+// Inline, so that for a field of known width the search is laid out in full.
+[[gnu::always_inline]] inline std::string_view trimText(std::string_view text) noexcept {
+  using namespace detail;
+  const char* const bytes = text.data();
+  std::size_t length = text.size();
+  // Eight bytes at a time from the end while none of them stays; in the
+  // first eight that hold one, the last such byte ends the text.
+  while (length >= 8) {
+    if (const std::uint64_t kept = printableBytes(loadLittleEndian(bytes + length - 8)); kept != 0) {
+      return text.substr(0, length - 8 + pastLastMarked(kept));
+    }
+    length -= 8;
+  }
+  if (length == 0) return {};
+  if (text.size() >= 8) {
+    // The first bytes, read with the ones behind them, which are cut already.
+    const std::uint64_t kept = printableBytes(loadLittleEndian(bytes)) & ((std::uint64_t{1} << (8 * length)) - 1);
+    return text.substr(0, kept != 0 ? pastLastMarked(kept) : 0);
+  }
+  while (length > 0) {
+    auto last = static_cast<unsigned char>(bytes[length - 1]);
+    if (last >= 0x21 && last <= 0x7E) break;
+    --length;
+  }
+  return text.substr(0, length);
+}
 
 // Which fields to decode: all of them, or those a record sheet shows, which
 // are all but the password (the sheet shows a mask in its place). No

@@ -58,12 +58,18 @@ void listRecords(RunState& run, float userCount) {
     auto bytes = run.usersFile->readRecord(recordNumber);
     enterStep(1080);
     run.supplementFile->readRecord(recordNumber);
-    // The sheet is all the listing makes of the record.
-    decodeUserRecord(bytes.first<userRecordLength>(), record, DecodedFields::shownOnSheet);
-    enterStep(1460);
-    if (toScreen) run.console.clearScreen();
-    enterStep(1470);
-    printRecordSheet(record, counter, userCount, run.title, run.output, run.host.clock);
+    const auto userBytes = bytes.first<userRecordLength>();
+    // The sheet is all the listing makes of the record: into the text file a
+    // record whose values need none of the sheet's checks goes straight from
+    // its bytes into the sheet, which is what decoding it and printing its
+    // sheet would write.
+    if (!printRecordSheetFromBytes(userBytes, counter, userCount, run.title, run.output, run.host.clock)) {
+      decodeUserRecord(userBytes, record, DecodedFields::shownOnSheet);
+      enterStep(1460);
+      if (toScreen) run.console.clearScreen();
+      enterStep(1470);
+      printRecordSheet(record, counter, userCount, run.title, run.output, run.host.clock);
+    }
     enterStep(1480);
     if (toScreen) {
       enterStep(1482);

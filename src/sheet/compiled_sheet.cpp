@@ -10,6 +10,7 @@
 #include "base/decimal.h"
 #include "base/failure.h"
 #include "base/short_copy.h"
+#include "base/single_precision.h"
 #include "sheet/sheet_lines.h"
 #include "sheet/template_formatter.h"
 
@@ -23,6 +24,8 @@ using sheet::Form;
 using sheet::SheetInputs;
 using sheet::SheetLine;
 using sheet::SlotFill;
+using sheet::SlotValue;
+using RecordBytes = std::span<const std::uint8_t, userRecordLength>;
 
 enum class SlotKind : std::uint8_t { text, number };
 
@@ -207,6 +210,150 @@ template <std::size_t... K>
                                             std::index_sequence<K...>) {
   return (putSlot<K>(image, in, widened) && ...);
 }
+
+// Appends the sheet laid out in `room` (a heading of `headingLength` bytes
+// and the image) to the block, with the numbers too wide for their slots put
+// in.
+void appendLaidOut(std::uint8_t* room, std::size_t headingLength,
+                   const std::array<BlockBuffer::StepStart, CompiledSheet::sheetLines>& lineStarts,
+                   const Widened& widened, BlockBuffer& block) {
+  std::size_t length = headingLength + body.image.size();
+  if (widened.count == 0) {
+    block.appendRun(length, lineStarts);
+    return;
+  }
+  // The numbers too wide for their slots, from the last to the first, so
+  // that moving the bytes behind one leaves the places of those before it:
+  // everything behind the slot moves right by what the number needs more.
+  std::array<BlockBuffer::StepStart, CompiledSheet::sheetLines> starts = lineStarts;
+  for (std::size_t i = widened.count; i-- > 0;) {
+    const TooWide& w = widened.numbers[i];
+    const std::size_t at = headingLength + w.at;
+    const std::size_t more = w.length - w.width;
+    std::memmove(room + at + w.length, room + at + w.width, length - (at + w.width));
+    std::memcpy(room + at, w.bytes, w.length);
+    length += more;
+    for (BlockBuffer::StepStart& start : starts) {
+      if (start.offset > at) start.offset += static_cast<std::uint32_t>(more);
+    }
+  }
+  block.appendRun(length, starts);
+}
+
+
+// ---- laying out straight from the record's bytes ----------------------------
+
+// What the slots are filled from when the record is not decoded first.
+struct RawInputs {
+  RecordBytes bytes;
+  float recordNumber;
+  float userCount;
+};
+
+// The code text made from a text of steps 2000 to 2050, or none
+// (std::size(codedTexts)).
+constexpr std::size_t codedTextIndex(std::string_view SheetValues::*text) {
+  std::size_t i = 0;
+  while (i < std::size(codedTexts) && codedTexts[i].text != text) ++i;
+  return i;
+}
+
+constexpr std::size_t flagMarkIndex(std::string_view SheetValues::*mark) {
+  std::size_t i = 0;
+  while (i < std::size(flagMarks) && flagMarks[i].mark != mark) ++i;
+  if (i == std::size(flagMarks)) throw "a text of steps 2000 to 2160 the compiled lines do not know";
+  return i;
+}
+
+// A number field as held, rounded to single precision as decoding rounds
+// it, laid out as a number item.
+template <std::size_t K>
+[[gnu::always_inline]] inline bool putHeldNumber(std::uint8_t* image, RecordBytes bytes, const NumberField& field,
+                                                 Widened& widened) {
+  const std::int32_t value = rawNumber(bytes, field);
+  // Below 2^24 every value is held exactly.
+  if (field.width == 2 || (value > -16777216 && value < 16777216)) {
+    putInt32<K>(image, value, widened);
+    return true;
+  }
+  return putNumber<K>(image, toSingle(value), widened);
+}
+
+// Slot K filled from the record's bytes as decoding and steps 2000 to 2160
+// would fill it; false where those steps would check the value (a flag or
+// an archiver code that is not one of the usual ones, a protocol code
+// outside 0 to 255, a K D/L Today byte count that rounds to 2^31): the
+// record then goes the whole way.
+template <std::size_t K>
+[[gnu::always_inline]] inline bool putRawSlot(std::uint8_t* image, const RawInputs& in, Widened& widened) {
+  constexpr SlotFill fill = body.fills[K];
+  constexpr SlotValue value = fill.value;
+  using Source = SlotValue::Source;
+  if constexpr (fill.form == Form::text) {
+    if constexpr (value.source == Source::recordText) {
+      constexpr TextField field = textFieldOf(value.recordText);
+      putText<K>(image, trimText({reinterpret_cast<const char*>(in.bytes.data() + field.offset), field.width}));
+    } else if constexpr (value.source == Source::preparedText &&
+                         codedTextIndex(value.preparedText) < std::size(codedTexts)) {
+      constexpr CodedText coded = codedTexts[codedTextIndex(value.preparedText)];
+      constexpr NumberField field = numberFieldOf(coded.code);
+      const std::int32_t code = rawNumber(in.bytes, field);
+      static constexpr std::string_view texts[] = {coded.table.zero, coded.table.one, coded.table.two, "???"};
+      putText<K>(image, texts[code >= 0 && code <= 2 ? code : 3]);
+    } else if constexpr (value.source == Source::preparedText) {
+      constexpr NumberField field = numberFieldOf(flagMarks[flagMarkIndex(value.preparedText)].flag);
+      const std::int32_t mark = rawNumber(in.bytes, field);
+      // 0 and 1 have a mark; the mark of 2 to 32766 is empty (the slot keeps
+      // its blank); the others fail at the mark's step.
+      if (mark < 0 || mark > 32766) return false;
+      static constexpr std::string_view marks[] = {flagMarkText.substr(0, 1), flagMarkText.substr(1, 1)};
+      if (mark <= 1) putText<K>(image, marks[mark]);
+    } else if constexpr (value.source == Source::archiverMark) {
+      constexpr NumberField field = numberFieldOf(&UserRecord::archiver);
+      const std::int32_t archiver = rawNumber(in.bytes, field);
+      if (archiver < 0 || archiver > 4) return false;
+      static constexpr std::string_view marks[] = {" ", "X"};
+      putText<K>(image, marks[archiver == value.mark - 1]);
+    } else {
+      static_assert(value.source == Source::fixedText);
+      putText<K>(image, value.fixedText);
+    }
+    return true;
+  } else if constexpr (fill.form == Form::number && value.source == Source::listingNumber) {
+    static_assert(value.listingNumber == &SheetInputs::recordNumber || value.listingNumber == &SheetInputs::userCount);
+    return putNumber<K>(image, value.listingNumber == &SheetInputs::recordNumber ? in.recordNumber : in.userCount,
+                        widened);
+  } else if constexpr (fill.form == Form::number) {
+    static_assert(value.source == Source::recordNumber);
+    constexpr NumberField field = numberFieldOf(value.recordNumber);
+    return putHeldNumber<K>(image, in.bytes, field, widened);
+  } else if constexpr (fill.form == Form::byteOfCode) {
+    constexpr NumberField field = numberFieldOf(value.recordNumber);
+    static_assert(value.source == Source::recordNumber && field.width == 2);
+    const std::int32_t code = rawNumber(in.bytes, field);
+    if (code < 0 || code > 255) return false;
+    const char byte = static_cast<char>(static_cast<unsigned char>(code));
+    putText<K>(image, {&byte, 1});
+    return true;
+  } else {
+    constexpr NumberField field = numberFieldOf(value.recordNumber);
+    static_assert(fill.form == Form::kilobytes && value.source == Source::recordNumber && field.width == 4);
+    const std::int32_t bytes = rawNumber(in.bytes, field);
+    // Held in single precision: from 2^31 - 64 on it rounds to 2^31, which
+    // no 32-bit integer holds.
+    if (bytes >= 2147483584) return false;
+    const auto whole = static_cast<std::int32_t>(toSingle(bytes));
+    putInt32<K>(image, whole / 1024, widened);
+    return true;
+  }
+}
+
+template <std::size_t... K>
+[[gnu::always_inline]] inline bool putRawSlots(std::uint8_t* image, const RawInputs& in, Widened& widened,
+                                               std::index_sequence<K...>) {
+  return (putRawSlot<K>(image, in, widened) && ...);
+}
+
 }  // namespace
 
 CompiledSheet::CompiledSheet(std::string_view title) : title_(title) {
@@ -245,28 +392,31 @@ bool CompiledSheet::write(const UserRecord& record, const SheetValues& values, f
                 std::make_index_sequence<body.slots.size()>())) {
     return false;
   }
+  appendLaidOut(room, heading_.size(), lineStarts_, widened, block);
+  return true;
+}
 
-  std::size_t length = headingLength + body.image.size();
-  if (widened.count == 0) {
-    block.appendRun(length, lineStarts_);
-    return true;
+bool CompiledSheet::writeFromRecordBytes(std::span<const std::uint8_t, userRecordLength> bytes, float recordNumber,
+                                         float userCount, host::Clock& clock, BlockBuffer& block) const {
+  std::uint8_t* const room = block.spaceBehindHeld(maxBytes_);
+  if (room == nullptr) return false;
+
+  // Steps 2180 to 2390, from the record's bytes.
+  const std::size_t headingLength = heading_.size();
+  std::uint8_t* const image = room + headingLength;
+  std::memcpy(image, body.image.data(), bodySize_);
+  Widened widened;
+  if (!putRawSlots(image, {bytes, recordNumber, userCount}, widened, std::make_index_sequence<body.slots.size()>())) {
+    return false;
   }
-  // The numbers too wide for their slots, from the last to the first, so
-  // that moving the bytes behind one leaves the places of those before it:
-  // everything behind the slot moves right by what the number needs more.
-  std::array<BlockBuffer::StepStart, sheetLines> starts = lineStarts_;
-  for (std::size_t i = widened.count; i-- > 0;) {
-    const TooWide& w = widened.numbers[i];
-    const std::size_t at = headingLength + w.at;
-    const std::size_t more = w.length - w.width;
-    std::memmove(room + at + w.length, room + at + w.width, length - (at + w.width));
-    std::memcpy(room + at, w.bytes, w.length);
-    length += more;
-    for (BlockBuffer::StepStart& start : starts) {
-      if (start.offset > at) start.offset += static_cast<std::uint32_t>(more);
-    }
-  }
-  block.appendRun(length, starts);
+
+  // Step 2170, the heading, with the date read now that the sheet will be
+  // written.
+  enterStep(sheet::headingStep);
+  const host::Date date = clock.today();
+  std::memcpy(room, heading_.data(), headingLength);
+  writeDate(room + headingLength - 2 - dateTextLength, date.month, date.day, date.year);
+  appendLaidOut(room, heading_.size(), lineStarts_, widened, block);
   return true;
 }
 

@@ -17,6 +17,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,6 +50,16 @@ class CompiledSheet {
   // left in `date`. A write-out that fails raises as the block does.
   bool write(const UserRecord& record, const SheetValues& values, float recordNumber, float userCount,
              host::Clock& clock, host::Date& date, BlockBuffer& block) const;
+
+  // The same for a record straight from its bytes, as decoding and steps
+  // 2000 to 2160 would fill the slots, reading the date at step 2170 once
+  // the sheet is laid out. Returns false, having read and written nothing,
+  // when the block has not the space or a value is one those steps check
+  // (a flag or archiver code out of the usual, a protocol code outside 0 to
+  // 255, a K D/L Today byte count that rounds to 2^31): the record then
+  // goes the whole way. No value that decodes fails before the sheet.
+  bool writeFromRecordBytes(std::span<const std::uint8_t, userRecordLength> bytes, float recordNumber,
+                            float userCount, host::Clock& clock, BlockBuffer& block) const;
 
   static constexpr std::size_t sheetLines = 23;
 

@@ -282,5 +282,97 @@ TEST(CompiledSheetTest, LeavesToTheTemplatesOnlyTheValuesItDoesNotLayOut) {
   EXPECT_FALSE(layOut(ordinaryRecord(), 4294967296.0f, 4294967296.0f).written);
 }
 
+// ---- straight from the record's bytes ----------------------------------------
+
+// A record's bytes laid out straight into the sheet against the record
+// decoded and written by the template formatter: every value a field can
+// hold at the places where the sheet's steps check or round it, after an
+// ordinary record and on a disk that fills up around the sheet.
+TEST(CompiledSheetTest, SheetsStraightFromTheRecordsBytesAreTheDecodedRecordsSheets) {
+  using Change = void (*)(UserFields&);
+  const Change changes[] = {
+      [](UserFields&) {},
+      [](UserFields& u) { u.logonScreen = -1; },
+      [](UserFields& u) { u.goodbyeScreen = 2; },
+      [](UserFields& u) { u.bulletins = 32766; },
+      [](UserFields& u) { u.newFiles = 32767; },
+      [](UserFields& u) { u.newsletter = -32768; },
+      [](UserFields& u) { u.netStatus = 1; },
+      [](UserFields& u) { u.archiver = -1; },
+      [](UserFields& u) { u.archiver = 0; },
+      [](UserFields& u) { u.archiver = 4; },
+      [](UserFields& u) { u.archiver = 5; },
+      [](UserFields& u) { u.archiver = 32767; },
+      [](UserFields& u) { u.protocol = -1; },
+      [](UserFields& u) { u.protocol = 0; },
+      [](UserFields& u) { u.protocol = 255; },
+      [](UserFields& u) { u.protocol = 256; },
+      [](UserFields& u) { u.protocol = 26; },
+      [](UserFields& u) { u.lockedOut = 2; },
+      [](UserFields& u) { u.deleted = 3; },
+      [](UserFields& u) { u.expertMode = -1; },
+      [](UserFields& u) { u.chatStatus = 1; },
+      [](UserFields& u) { u.editor = 32767; },
+      [](UserFields& u) { u.checkMsgs = 1; },
+      [](UserFields& u) { u.security = -32768; },
+      [](UserFields& u) { u.numCallsTotal = 32767; },
+      [](UserFields& u) { u.timeLeftToday = -9999; },
+      [](UserFields& u) { u.lastMesgArea = -10000; },
+      [](UserFields& u) { u.filesUlTotal = 16777215; },
+      [](UserFields& u) { u.filesDlTotal = 16777217; },
+      [](UserFields& u) { u.kUlTotal = -16777217; },
+      [](UserFields& u) { u.kDlTotal = 2147483647; },
+      [](UserFields& u) { u.messagesPosted = -2147483647 - 1; },
+      [](UserFields& u) { u.filesDlToday = -1; },
+      [](UserFields& u) { u.bytesDlToday = 2147483583; },
+      [](UserFields& u) { u.bytesDlToday = 2147483584; },
+      [](UserFields& u) { u.bytesDlToday = -2147483647 - 1; },
+      [](UserFields& u) { u.bytesDlToday = -1023; },
+      [](UserFields& u) { u.bytesDlToday = 123456789; },
+      [](UserFields& u) {
+        u.name = std::string(31, 'N');
+        u.city = "";
+        u.alias = std::string("\x01\xff\xb3 X", 5);
+        u.pad = 0;
+      },
+      [](UserFields& u) {
+        u.phone = "~";
+        u.dob = std::string(9, ' ');
+        u.lastCall = std::string(15, '!');
+        u.pad = 0x7F;
+      },
+  };
+  for (std::size_t i = 0; i < std::size(changes); ++i) {
+    UserFields odd = boardkit::alice();
+    changes[i](odd);
+    for (std::size_t capacity : {std::size_t{100000}, std::size_t{2048}, std::size_t{2600}, std::size_t{3600}}) {
+      SheetCase c;
+      c.recordBytes = {encodeUserRecord(boardkit::alice()), encodeUserRecord(odd), encodeUserRecord(boardkit::alice())};
+      c.leadBytes = 300;
+      c.capacity = capacity;
+      c.userCount = 3;
+      SCOPED_TRACE("change " + std::to_string(i) + " capacity " + std::to_string(capacity));
+      EXPECT_EQ(compareSheetWays(c), "");
+    }
+  }
+}
+
+// The sheets of the board writer's records, straight from their bytes, over
+// old contents and with record numbers of every width.
+TEST(CompiledSheetTest, SheetsStraightFromBytesOfRecordsOfEveryWidth) {
+  SheetCase c;
+  UserFields u = boardkit::alice();
+  for (int i = 0; i < 12; ++i) {
+    u.kUlTotal = static_cast<std::int32_t>(static_cast<std::uint32_t>(u.kUlTotal) * 7u + static_cast<std::uint32_t>(i));
+    u.security = static_cast<std::int16_t>(u.security * 3 - i);
+    u.name.push_back(static_cast<char>('A' + i));
+    c.recordBytes.push_back(encodeUserRecord(u));
+  }
+  c.oldContents = std::string(5000, 'o');
+  c.firstRecordNumber = 99990;
+  c.userCount = 100002;
+  EXPECT_EQ(compareSheetWays(c), "");
+}
+
 }  // namespace
 }  // namespace kestrane

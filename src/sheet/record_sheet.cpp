@@ -129,6 +129,16 @@ void printRecordSheet(const UserRecord& record, float recordNumber, float userCo
   enterStep(2990);
 }
 
+bool printRecordSheetFromBytes(std::span<const std::uint8_t, userRecordLength> bytes, float recordNumber,
+                               float userCount, std::string_view title, LineSink& channel, host::Clock& clock) {
+  BlockBuffer* block = channel.blockBuffer();
+  if (block == nullptr || !compiledSheet(title).writeFromRecordBytes(bytes, recordNumber, userCount, clock, *block)) {
+    return false;
+  }
+  enterStep(2990);
+  return true;
+}
+
 void printRecordSheetByTemplates(const UserRecord& record, float recordNumber, float userCount,
                                  std::string_view title, LineSink& channel, host::Clock& clock) {
   SheetValues values;

@@ -1,6 +1,8 @@
 #pragma once
 // The record sheet: a heading line and a box of 22 lines for one user.
 
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "boarddata/user_record.h"
@@ -16,6 +18,14 @@ namespace kestrane {
 // from the template formatter.
 void printRecordSheet(const UserRecord& record, float recordNumber, float userCount, std::string_view title,
                       LineSink& channel, host::Clock& clock);
+
+// For a channel that holds its bytes in blocks: the sheet of a record
+// straight from its USERS.DAT bytes, as decoding (steps 1090 to 1450) and
+// printRecordSheet would write it, when none of its values is one that steps
+// 2000 to 2160 check. Returns false, having read and written nothing,
+// otherwise; the record is then decoded and printed the whole way.
+bool printRecordSheetFromBytes(std::span<const std::uint8_t, userRecordLength> bytes, float recordNumber,
+                               float userCount, std::string_view title, LineSink& channel, host::Clock& clock);
 
 // The same sheet always through the template formatter, piece by piece: the
 // reference the compiled lines are held to.

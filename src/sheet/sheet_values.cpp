@@ -9,28 +9,10 @@ namespace kestrane {
 
 namespace {
 
-struct CodeTable {
-  std::string_view zero, one, two;
-};
-
-constexpr CodeTable noYes{"No", "Yes", "???"};
-constexpr CodeTable expertModes{"Novice", "Expert", "Super"};
-constexpr CodeTable chatStates{"Available", "Unavailabl", "???"};
-constexpr CodeTable editors{"None", "Line", "Full"};
-constexpr CodeTable yesNo{"Yes", "No", "???"};
-
-// The text of a code, by exact equality of the held value.
-std::string_view codeText(float code, const CodeTable& table) {
-  if (code == 0.0f) return table.zero;
-  if (code == 1.0f) return table.one;
-  if (code == 2.0f) return table.two;
-  return "???";
-}
-
 // The piece of length 1 of " X" at position flag + 1: a blank for 0, "X" for
 // 1, empty past the end of the text.
 std::string_view flagMark(float flag) {
-  constexpr std::string_view marks = " X";
+  constexpr std::string_view marks = flagMarkText;
   // The flags of nearly every record.
   if (flag == 0.0f) return marks.substr(0, 1);
   if (flag == 1.0f) return marks.substr(1, 1);
@@ -45,31 +27,14 @@ std::string_view flagMark(float flag) {
 void prepareSheetValues(const UserRecord& record, SheetValues& values) {
   enterStep(1999);
 
-  enterStep(2000);
-  values.lockedOut = codeText(record.lockedOut, noYes);
-  enterStep(2010);
-  values.deleted = codeText(record.deleted, noYes);
-  enterStep(2020);
-  values.expertMode = codeText(record.expertMode, expertModes);
-  enterStep(2030);
-  values.chatStatus = codeText(record.chatStatus, chatStates);
-  enterStep(2040);
-  values.editor = codeText(record.editor, editors);
-  enterStep(2050);
-  values.checkMsgs = codeText(record.checkMsgs, yesNo);
-
-  enterStep(2060);
-  values.logonScreen = flagMark(record.logonScreen);
-  enterStep(2070);
-  values.goodbyeScreen = flagMark(record.goodbyeScreen);
-  enterStep(2080);
-  values.bulletins = flagMark(record.bulletins);
-  enterStep(2090);
-  values.newFiles = flagMark(record.newFiles);
-  enterStep(2100);
-  values.newsletter = flagMark(record.newsletter);
-  enterStep(2110);
-  values.netStatus = flagMark(record.netStatus);
+  for (const CodedText& coded : codedTexts) {
+    enterStep(coded.step);
+    values.*coded.text = codeText(record.*coded.code, coded.table);
+  }
+  for (const FlagMark& flag : flagMarks) {
+    enterStep(flag.step);
+    values.*flag.mark = flagMark(record.*flag.flag);
+  }
 
   enterStep(2120);
   for (char& mark : values.archiverText) mark = ' ';

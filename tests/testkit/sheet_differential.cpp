@@ -148,13 +148,28 @@ SheetTrace runSheetCase(const SheetCase& c, bool byTemplates, std::size_t writeB
     const std::vector<std::uint8_t> lead(c.leadBytes, std::uint8_t{'.'});
     channel.writeBytes(lead);
     float recordNumber = c.firstRecordNumber;
-    for (std::size_t sheet = 0; sheet < c.records.size(); ++sheet) {
-      const UserRecord& record = c.records[sheet];
+    const std::size_t sheets = c.recordBytes.empty() ? c.records.size() : c.recordBytes.size();
+    UserRecord decoded;
+    for (std::size_t sheet = 0; sheet < sheets; ++sheet) {
       enterStep(1470);
-      if (byTemplates) {
-        printRecordSheetByTemplates(record, recordNumber, c.userCount, c.title, channel, clock);
-      } else {
-        printRecordSheet(record, recordNumber, c.userCount, c.title, channel, clock);
+      if (c.recordBytes.empty()) {
+        const UserRecord& record = c.records[sheet];
+        if (byTemplates) {
+          printRecordSheetByTemplates(record, recordNumber, c.userCount, c.title, channel, clock);
+        } else {
+          printRecordSheet(record, recordNumber, c.userCount, c.title, channel, clock);
+        }
+      } else if (byTemplates) {
+        // The record decoded whole, its sheet through the template formatter.
+        decodeUserRecord(c.recordBytes[sheet], decoded);
+        enterStep(1470);
+        printRecordSheetByTemplates(decoded, recordNumber, c.userCount, c.title, channel, clock);
+      } else if (!printRecordSheetFromBytes(c.recordBytes[sheet], recordNumber, c.userCount, c.title, channel,
+                                            clock)) {
+        // As the record loop goes on when the bytes are not laid out at once.
+        decodeUserRecord(c.recordBytes[sheet], decoded, DecodedFields::shownOnSheet);
+        enterStep(1470);
+        printRecordSheet(decoded, recordNumber, c.userCount, c.title, channel, clock);
       }
       trace.events.push_back("sheet ends" + labelText());
       enterStep(1485);

@@ -18,6 +18,7 @@
 // and at the end, and report the same failures in the same order.
 // No gtest here: the fuzz target uses it too.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,6 +35,10 @@ namespace kestrane::testkit {
 
 struct SheetCase {
   std::vector<UserRecord> records;
+  // Or the records as USERS.DAT holds them: the compiled way lays each out
+  // straight from its bytes where it can (and decodes it where not), the
+  // template way decodes it first.
+  std::vector<std::array<std::uint8_t, userRecordLength>> recordBytes;
   float firstRecordNumber = 1;
   float userCount = 1;
   host::Date date{1996, 12, 24};

@@ -71,27 +71,32 @@ struct NumberField {
 };
 
 inline constexpr TextField textFields[] = {
-    {&UserRecord::name, 1090, 0, 31},           {&UserRecord::pword, 1100, 31, 16},
-    {&UserRecord::city, 1110, 47, 31},          {&UserRecord::phone, 1120, 78, 13},
-    {&UserRecord::dob, 1130, 91, 9},            {&UserRecord::firstCall, 1140, 100, 9},
-    {&UserRecord::lastCall, 1150, 109, 15},     {&UserRecord::lastFileCheck, 1160, 124, 9},
-    {&UserRecord::subscriberTill, 1410, 191, 9}, {&UserRecord::alias, 1420, 200, 31},
+    {&UserRecord::name, 1090, 0, 31},
+    {&UserRecord::pword, 1100, 31, 16},
+    {&UserRecord::city, 1110, 47, 31},
+    {&UserRecord::phone, 1120, 78, 13},
+    {&UserRecord::dob, 1130, 91, 9},
+    {&UserRecord::firstCall, 1140, 100, 9},
+    {&UserRecord::lastCall, 1150, 109, 15},
+    {&UserRecord::lastFileCheck, 1160, 124, 9},
+    {&UserRecord::subscriberTill, 1410, 191, 9},
+    {&UserRecord::alias, 1420, 200, 31},
 };
 
 inline constexpr NumberField numberFields[] = {
-    {&UserRecord::security, 1170, 133, 2},      {&UserRecord::numCallsTotal, 1180, 135, 2},
-    {&UserRecord::timeLeftToday, 1190, 137, 2}, {&UserRecord::lastMesgArea, 1200, 139, 2},
-    {&UserRecord::lastFileArea, 1210, 141, 2},  {&UserRecord::protocol, 1220, 143, 2},
-    {&UserRecord::expertMode, 1230, 145, 2},    {&UserRecord::lockedOut, 1240, 147, 2},
-    {&UserRecord::deleted, 1250, 149, 2},       {&UserRecord::numCallsToday, 1260, 151, 2},
-    {&UserRecord::logonScreen, 1270, 153, 2},   {&UserRecord::goodbyeScreen, 1280, 155, 2},
-    {&UserRecord::bulletins, 1290, 157, 2},     {&UserRecord::newFiles, 1300, 159, 2},
-    {&UserRecord::newsletter, 1310, 161, 2},    {&UserRecord::netStatus, 1320, 163, 2},
-    {&UserRecord::filesUlTotal, 1330, 165, 4},  {&UserRecord::filesDlTotal, 1340, 169, 4},
-    {&UserRecord::kUlTotal, 1350, 173, 4},      {&UserRecord::kDlTotal, 1360, 177, 4},
+    {&UserRecord::security, 1170, 133, 2},       {&UserRecord::numCallsTotal, 1180, 135, 2},
+    {&UserRecord::timeLeftToday, 1190, 137, 2},  {&UserRecord::lastMesgArea, 1200, 139, 2},
+    {&UserRecord::lastFileArea, 1210, 141, 2},   {&UserRecord::protocol, 1220, 143, 2},
+    {&UserRecord::expertMode, 1230, 145, 2},     {&UserRecord::lockedOut, 1240, 147, 2},
+    {&UserRecord::deleted, 1250, 149, 2},        {&UserRecord::numCallsToday, 1260, 151, 2},
+    {&UserRecord::logonScreen, 1270, 153, 2},    {&UserRecord::goodbyeScreen, 1280, 155, 2},
+    {&UserRecord::bulletins, 1290, 157, 2},      {&UserRecord::newFiles, 1300, 159, 2},
+    {&UserRecord::newsletter, 1310, 161, 2},     {&UserRecord::netStatus, 1320, 163, 2},
+    {&UserRecord::filesUlTotal, 1330, 165, 4},   {&UserRecord::filesDlTotal, 1340, 169, 4},
+    {&UserRecord::kUlTotal, 1350, 173, 4},       {&UserRecord::kDlTotal, 1360, 177, 4},
     {&UserRecord::messagesPosted, 1370, 181, 4}, {&UserRecord::editor, 1380, 185, 2},
-    {&UserRecord::chatStatus, 1390, 187, 2},    {&UserRecord::checkMsgs, 1400, 189, 2},
-    {&UserRecord::filesDlToday, 1430, 231, 2},  {&UserRecord::bytesDlToday, 1440, 233, 4},
+    {&UserRecord::chatStatus, 1390, 187, 2},     {&UserRecord::checkMsgs, 1400, 189, 2},
+    {&UserRecord::filesDlToday, 1430, 231, 2},   {&UserRecord::bytesDlToday, 1440, 233, 4},
     {&UserRecord::archiver, 1450, 237, 2},
 };
 
@@ -110,12 +115,12 @@ constexpr const NumberField& numberFieldOf(float UserRecord::*field) {
 }
 
 // A number field's raw value: a 16-bit or a 32-bit two's-complement integer.
-[[gnu::always_inline]] inline std::int32_t rawNumber(std::span<const std::uint8_t, userRecordLength> bytes, const NumberField& f) {
+[[gnu::always_inline]] inline std::int32_t rawNumber(std::span<const std::uint8_t, userRecordLength> bytes,
+                                                     const NumberField& f) {
   const std::uint8_t* p = bytes.data() + f.offset;
   if (f.width == 2) return static_cast<std::int16_t>(p[0] | (p[1] << 8));
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                   (static_cast<std::uint32_t>(p[2]) << 16) |
-                                   (static_cast<std::uint32_t>(p[3]) << 24));
+                                   (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
 namespace detail {

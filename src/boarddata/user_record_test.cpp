@@ -131,20 +131,20 @@ TEST(DecodeUserRecord, TheFieldsShownOnASheetAreAllButThePassword) {
   decodeUserRecord(r, shown, DecodedFields::shownOnSheet);
   EXPECT_EQ(shown.pword, "KEPT");
   using Text = std::string UserRecord::*;
-  for (Text text : {&UserRecord::name, &UserRecord::city, &UserRecord::phone, &UserRecord::dob,
-                    &UserRecord::firstCall, &UserRecord::lastCall, &UserRecord::lastFileCheck,
-                    &UserRecord::subscriberTill, &UserRecord::alias}) {
+  for (Text text :
+       {&UserRecord::name, &UserRecord::city, &UserRecord::phone, &UserRecord::dob, &UserRecord::firstCall,
+        &UserRecord::lastCall, &UserRecord::lastFileCheck, &UserRecord::subscriberTill, &UserRecord::alias}) {
     EXPECT_EQ(shown.*text, all.*text);
   }
   using Number = float UserRecord::*;
   for (Number number :
-       {&UserRecord::security, &UserRecord::numCallsTotal, &UserRecord::timeLeftToday, &UserRecord::lastMesgArea,
-        &UserRecord::lastFileArea, &UserRecord::protocol, &UserRecord::expertMode, &UserRecord::lockedOut,
-        &UserRecord::deleted, &UserRecord::numCallsToday, &UserRecord::logonScreen, &UserRecord::goodbyeScreen,
-        &UserRecord::bulletins, &UserRecord::newFiles, &UserRecord::newsletter, &UserRecord::netStatus,
-        &UserRecord::filesUlTotal, &UserRecord::filesDlTotal, &UserRecord::kUlTotal, &UserRecord::kDlTotal,
-        &UserRecord::messagesPosted, &UserRecord::editor, &UserRecord::chatStatus, &UserRecord::checkMsgs,
-        &UserRecord::filesDlToday, &UserRecord::bytesDlToday, &UserRecord::archiver}) {
+       {&UserRecord::security,       &UserRecord::numCallsTotal, &UserRecord::timeLeftToday, &UserRecord::lastMesgArea,
+        &UserRecord::lastFileArea,   &UserRecord::protocol,      &UserRecord::expertMode,    &UserRecord::lockedOut,
+        &UserRecord::deleted,        &UserRecord::numCallsToday, &UserRecord::logonScreen,   &UserRecord::goodbyeScreen,
+        &UserRecord::bulletins,      &UserRecord::newFiles,      &UserRecord::newsletter,    &UserRecord::netStatus,
+        &UserRecord::filesUlTotal,   &UserRecord::filesDlTotal,  &UserRecord::kUlTotal,      &UserRecord::kDlTotal,
+        &UserRecord::messagesPosted, &UserRecord::editor,        &UserRecord::chatStatus,    &UserRecord::checkMsgs,
+        &UserRecord::filesDlToday,   &UserRecord::bytesDlToday,  &UserRecord::archiver}) {
     EXPECT_EQ(shown.*number, all.*number);
   }
   EXPECT_EQ(currentStep(), 1450);

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "boarddata/board_file.h"
 #include "boarddata/board_counts.h"
+#include "boarddata/board_file.h"
 #include "console/console.h"
 #include "console/destination.h"
 #include "console/output_channel.h"

@@ -240,7 +240,6 @@ void appendLaidOut(std::uint8_t* room, std::size_t headingLength,
   block.appendRun(length, starts);
 }
 
-
 // ---- laying out straight from the record's bytes ----------------------------
 
 // What the slots are filled from when the record is not decoded first.

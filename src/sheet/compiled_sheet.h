@@ -58,8 +58,8 @@ class CompiledSheet {
   // (a flag or archiver code out of the usual, a protocol code outside 0 to
   // 255, a K D/L Today byte count that rounds to 2^31): the record then
   // goes the whole way. No value that decodes fails before the sheet.
-  bool writeFromRecordBytes(std::span<const std::uint8_t, userRecordLength> bytes, float recordNumber,
-                            float userCount, host::Clock& clock, BlockBuffer& block) const;
+  bool writeFromRecordBytes(std::span<const std::uint8_t, userRecordLength> bytes, float recordNumber, float userCount,
+                            host::Clock& clock, BlockBuffer& block) const;
 
   static constexpr std::size_t sheetLines = 23;
 

@@ -93,7 +93,8 @@ std::string parting(const std::vector<std::string>& a, const std::vector<std::st
                     const std::string& bName) {
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {
-    if (a[i] != b[i]) return "event " + std::to_string(i) + ": " + aName + " \"" + a[i] + "\", " + bName + " \"" + b[i] + "\"";
+    if (a[i] != b[i])
+      return "event " + std::to_string(i) + ": " + aName + " \"" + a[i] + "\", " + bName + " \"" + b[i] + "\"";
   }
   if (a.size() != b.size()) {
     const bool aLonger = a.size() > b.size();
@@ -164,8 +165,7 @@ SheetTrace runSheetCase(const SheetCase& c, bool byTemplates, std::size_t writeB
         decodeUserRecord(c.recordBytes[sheet], decoded);
         enterStep(1470);
         printRecordSheetByTemplates(decoded, recordNumber, c.userCount, c.title, channel, clock);
-      } else if (!printRecordSheetFromBytes(c.recordBytes[sheet], recordNumber, c.userCount, c.title, channel,
-                                            clock)) {
+      } else if (!printRecordSheetFromBytes(c.recordBytes[sheet], recordNumber, c.userCount, c.title, channel, clock)) {
         // As the record loop goes on when the bytes are not laid out at once.
         decodeUserRecord(c.recordBytes[sheet], decoded, DecodedFields::shownOnSheet);
         enterStep(1470);

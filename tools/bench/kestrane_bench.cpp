@@ -52,8 +52,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -364,27 +364,25 @@ std::optional<double> callgrindCount(const std::string& path) {
   return std::nullopt;
 }
 
-const Counter perfSyscalls{
-    "perf stat -e raw_syscalls:sys_enter",
-    [](const std::string& out) {
-      return std::vector<std::string>{"perf", "stat", "-x,", "-o", out, "-e", "raw_syscalls:sys_enter", "--"};
-    },
-    perfCount};
+const Counter perfSyscalls{"perf stat -e raw_syscalls:sys_enter",
+                           [](const std::string& out) {
+                             return std::vector<std::string>{
+                                 "perf", "stat", "-x,", "-o", out, "-e", "raw_syscalls:sys_enter", "--"};
+                           },
+                           perfCount};
 
 const Counter straceSyscalls{
     "strace -f -c",
-    [](const std::string& out) {
-      return std::vector<std::string>{"strace", "-f", "-c", "-o", out, "--"};
-    },
+    [](const std::string& out) { return std::vector<std::string>{"strace", "-f", "-c", "-o", out, "--"}; },
     straceCount};
 
-const Counter callgrindInstructions{
-    "callgrind",
-    [](const std::string& out) {
-      return std::vector<std::string>{"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
-                                      "--log-file=" + out + ".log"};
-    },
-    callgrindCount};
+const Counter callgrindInstructions{"callgrind",
+                                    [](const std::string& out) {
+                                      return std::vector<std::string>{"valgrind", "--tool=callgrind",
+                                                                      "--callgrind-out-file=" + out,
+                                                                      "--log-file=" + out + ".log"};
+                                    },
+                                    callgrindCount};
 
 // The count for one listing of the board.
 std::optional<double> countListing(const Counter& counter, const Board& board, Keys keys) {
@@ -567,9 +565,9 @@ std::string absolutePath(const std::string& path) {
   return result;
 }
 
-constexpr double speedTarget = 0.25;          // of dd bs=512's median wall time
-constexpr double syscallTarget = 0.1;         // system calls a record
-constexpr double instructionTarget = 2'000;   // instructions a record
+constexpr double speedTarget = 0.25;         // of dd bs=512's median wall time
+constexpr double syscallTarget = 0.1;        // system calls a record
+constexpr double instructionTarget = 2'000;  // instructions a record
 constexpr long memoryTargetKb = 8 * 1024;
 
 int benchmark(const Options& options) {
@@ -614,8 +612,9 @@ int benchmark(const Options& options) {
 
   std::printf("KESTRANE listing %ld users to KESTRANE.TXT (%llu bytes), %d runs each, taking turns with dd:\n",
               options.users, static_cast<unsigned long long>(bytes), options.repeat);
-  std::printf("                         median      best    user  system   MB/s  to dd bs=512  (medians; the ratio "
-              "median/median)\n");
+  std::printf(
+      "                         median      best    user  system   MB/s  to dd bs=512  (medians; the ratio "
+      "median/median)\n");
   auto row = [&](const char* what, const Times& t) {
     std::printf("  %-20s %7.3f s %7.3f s %6.3f s %6.3f s %6.0f %6.2f", what, t.medianWall, t.bestWall, t.medianUser,
                 t.medianSystem, megabytes / t.medianWall, t.medianWall / dd.medianWall);

@@ -80,7 +80,9 @@ std::span<const std::uint8_t> BoardFile::readRecord(std::int32_t n) {
   if (n < 1) raiseError(error::badRecordNumber);
   std::uint64_t position = static_cast<std::uint64_t>(n - 1) * static_cast<std::uint64_t>(recordLength_);
   if (position > std::numeric_limits<std::uint32_t>::max()) raiseError(error::badRecordNumber);
-  if (!window_.empty() && readThroughWindow(position)) return buffer_;
+  if (!window_.empty()) {
+    if (const std::span<const std::uint8_t> record = readThroughWindow(position); !record.empty()) return record;
+  }
   std::size_t got = 0;
   FileFault fault = files_.readAt(handle_, position, buffer_, got);
   if (fault == FileFault::stopped) endProgram();
@@ -102,23 +104,25 @@ void BoardFile::readAheadFromNowOn(host::WaitPreparation* preparation) {
   }
 }
 
-bool BoardFile::readThroughWindow(std::uint64_t position) {
+std::span<const std::uint8_t> BoardFile::readThroughWindow(std::uint64_t position) {
   const std::size_t length = buffer_.size();
   const bool inWindow = position >= windowStart_ && position - windowStart_ + length <= windowHeld_;
   if (!inWindow) {
     std::size_t got = 0;
     windowHeld_ = 0;
-    if (files_.readAt(handle_, position, window_, got) != FileFault::none) return false;
+    if (files_.readAt(handle_, position, window_, got) != FileFault::none) return {};
     windowStart_ = position;
     windowHeld_ = std::min(got, window_.size());
   }
-  // Past the end of the file the record is zero-filled, as a read of it alone is.
   const std::size_t offset = static_cast<std::size_t>(position - windowStart_);
+  // The window stays as it is until the next record is read.
+  if (offset + length <= windowHeld_) return std::span(window_).subspan(offset, length);
+  // Past the end of the file the record is zero-filled, as a read of it alone is.
   const std::size_t available = windowHeld_ > offset ? std::min(length, windowHeld_ - offset) : 0;
   const auto from = window_.begin() + static_cast<std::ptrdiff_t>(offset);
   std::copy(from, from + static_cast<std::ptrdiff_t>(available), buffer_.begin());
   std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(available), buffer_.end(), std::uint8_t{0});
-  return true;
+  return buffer_;
 }
 
 void BoardFile::close() noexcept {

@@ -27,9 +27,9 @@ class BoardFile final : public host::WaitPreparer {
   // Whole records in the file as it is now.
   std::int32_t recordCount();
 
-  // Reads record n (from 1) into the record buffer, zero-filled past the end
-  // of the file. Raises 63 when its position does not fit 32 bits, 70 or 75
-  // when the read fails.
+  // Reads record n (from 1), zero-filled past the end of the file; its bytes
+  // stay as they are until the next record of this file is read. Raises 63
+  // when its position does not fit 32 bits, 70 or 75 when the read fails.
   std::span<const std::uint8_t> readRecord(std::int32_t n);
 
   // Switches to reading ahead: from now on a record is taken from one
@@ -68,9 +68,10 @@ class BoardFile final : public host::WaitPreparer {
   std::size_t windowHeld_ = 0;
   std::optional<host::PreparerRegistration> registration_;
 
-  // Fills the record buffer from the window, reading the next window when
-  // the record is not in it; false when that read fails.
-  bool readThroughWindow(std::uint64_t position);
+  // The record from the window, reading the next window when the record is
+  // not in it: the window's own bytes where it holds the whole record, the
+  // record buffer filled from it otherwise; empty when that read fails.
+  std::span<const std::uint8_t> readThroughWindow(std::uint64_t position);
 };
 
 }  // namespace kestrane

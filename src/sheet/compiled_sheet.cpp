@@ -249,6 +249,24 @@ struct RawInputs {
   float userCount;
 };
 
+// The four texts of a code (0, 1, 2, any other) as text slot K shows them:
+// cut to its width, or filled out with the blanks it holds in the image, so
+// that each goes in by one copy of the slot's width.
+template <std::size_t K>
+constexpr std::array<std::array<char, body.slots[K].width>, 4> paddedCodeTexts(const CodeTable& table) {
+  std::array<std::array<char, body.slots[K].width>, 4> padded{};
+  const std::string_view texts[] = {table.zero, table.one, table.two, "???"};
+  for (std::size_t t = 0; t < 4; ++t) {
+    for (std::size_t i = 0; i < padded[t].size(); ++i) padded[t][i] = i < texts[t].size() ? texts[t][i] : ' ';
+  }
+  return padded;
+}
+
+template <std::size_t K>
+[[gnu::always_inline]] inline void putPadded(std::uint8_t* image, const std::array<char, body.slots[K].width>& text) {
+  std::memcpy(image + body.slots[K].offset, text.data(), text.size());
+}
+
 // The code text made from a text of steps 2000 to 2050, or none
 // (std::size(codedTexts)).
 constexpr std::size_t codedTextIndex(std::string_view SheetValues::*text) {
@@ -297,22 +315,22 @@ template <std::size_t K>
       constexpr CodedText coded = codedTexts[codedTextIndex(value.preparedText)];
       constexpr NumberField field = numberFieldOf(coded.code);
       const std::int32_t code = rawNumber(in.bytes, field);
-      static constexpr std::string_view texts[] = {coded.table.zero, coded.table.one, coded.table.two, "???"};
-      putText<K>(image, texts[code >= 0 && code <= 2 ? code : 3]);
+      static constexpr auto padded = paddedCodeTexts<K>(coded.table);
+      putPadded<K>(image, padded[code >= 0 && code <= 2 ? static_cast<std::size_t>(code) : 3]);
     } else if constexpr (value.source == Source::preparedText) {
       constexpr NumberField field = numberFieldOf(flagMarks[flagMarkIndex(value.preparedText)].flag);
       const std::int32_t mark = rawNumber(in.bytes, field);
       // 0 and 1 have a mark; the mark of 2 to 32766 is empty (the slot keeps
       // its blank); the others fail at the mark's step.
       if (mark < 0 || mark > 32766) return false;
-      static constexpr std::string_view marks[] = {flagMarkText.substr(0, 1), flagMarkText.substr(1, 1)};
-      if (mark <= 1) putText<K>(image, marks[mark]);
+      static_assert(body.slots[K].width == 1);
+      if (mark <= 1) image[body.slots[K].offset] = static_cast<std::uint8_t>(flagMarkText[static_cast<std::size_t>(mark)]);
     } else if constexpr (value.source == Source::archiverMark) {
       constexpr NumberField field = numberFieldOf(&UserRecord::archiver);
       const std::int32_t archiver = rawNumber(in.bytes, field);
       if (archiver < 0 || archiver > 4) return false;
-      static constexpr std::string_view marks[] = {" ", "X"};
-      putText<K>(image, marks[archiver == value.mark - 1]);
+      static_assert(body.slots[K].width == 1);
+      image[body.slots[K].offset] = archiver == value.mark - 1 ? 'X' : ' ';
     } else {
       static_assert(value.source == Source::fixedText);
       putText<K>(image, value.fixedText);

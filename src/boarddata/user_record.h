@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kestrane {
 
 inline constexpr std::size_t userRecordLength = 256;
@@ -155,6 +159,19 @@ constexpr std::size_t pastLastMarked(std::uint64_t mask) noexcept {
   using namespace detail;
   const char* const bytes = text.data();
   std::size_t length = text.size();
+#if defined(__SSE2__)
+  if (length >= 16 && length <= 32) {
+    // Two reads of sixteen bytes, the second ending with the text: a bit for
+    // every byte that stays (as signed bytes, those above 0x20 and below 0x7F).
+    auto staying = [](const char* at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(inRange));
+    };
+    const std::uint32_t kept = staying(bytes) | staying(bytes + length - 16) << (length - 16);
+    return text.substr(0, kept != 0 ? static_cast<std::size_t>(32 - std::countl_zero(kept)) : 0);
+  }
+#endif
   // Eight bytes at a time from the end while none of them stays; in the
   // first eight that hold one, the last such byte ends the text.
   while (length >= 8) {

@@ -165,7 +165,8 @@ constexpr std::size_t pastLastMarked(std::uint64_t mask) noexcept {
     // every byte that stays (as signed bytes, those above 0x20 and below 0x7F).
     auto staying = [](const char* at) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
+      const __m128i inRange =
+          _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
       return static_cast<std::uint32_t>(_mm_movemask_epi8(inRange));
     };
     const std::uint32_t kept = staying(bytes) | staying(bytes + length - 16) << (length - 16);

@@ -324,7 +324,8 @@ template <std::size_t K>
       // its blank); the others fail at the mark's step.
       if (mark < 0 || mark > 32766) return false;
       static_assert(body.slots[K].width == 1);
-      if (mark <= 1) image[body.slots[K].offset] = static_cast<std::uint8_t>(flagMarkText[static_cast<std::size_t>(mark)]);
+      if (mark <= 1)
+        image[body.slots[K].offset] = static_cast<std::uint8_t>(flagMarkText[static_cast<std::size_t>(mark)]);
     } else if constexpr (value.source == Source::archiverMark) {
       constexpr NumberField field = numberFieldOf(&UserRecord::archiver);
       const std::int32_t archiver = rawNumber(in.bytes, field);

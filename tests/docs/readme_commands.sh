@@ -33,7 +33,7 @@ awk -v out="$work/blocks" '
   inside { print > file }
   { want = 0 }
 ' "$readme"
-for name in quick-start emulator emulator-absolute read-utf8 one-sheet script batch cron; do
+for name in quick-start emulator emulator-absolute read-utf8 one-sheet script printer-stand-in batch cron; do
   [ -s "$work/blocks/$name" ] || fail "README.md has no tested block '$name'"
 done
 [ "$failures" -eq 0 ] || exit 1
@@ -117,10 +117,11 @@ check_listing() {
 }
 
 # Runs a block by sh, in the home directory, with the keys of a file listing
-# (F, then bytes without end) on its standard input.
+# (F, or the destination KEY, then bytes without end) on its standard input.
+# Usage: run_block NAME [KEY]
 run_block() {
   heading_before=$(heading)
-  (cd "$HOME" && { printf f; yes 2>/dev/null; } | sh -eu "$work/blocks/$1") >"$work/$1.out" 2>"$work/$1.err"
+  (cd "$HOME" && { printf '%s' "${2:-f}"; yes 2>/dev/null; } | sh -eu "$work/blocks/$1") >"$work/$1.out" 2>"$work/$1.err"
   block_status=$?
   heading_after=$(heading)
   [ "$block_status" -eq 0 ] || fail "$1: sh ended with status $block_status: $(cat "$work/$1.err")"
@@ -166,6 +167,18 @@ heading_after=$(heading)
 check_listing script "$HOME/bbs/KESTRANE.TXT"
 tail -n 1 "$HOME/bbs/kestrane.log" | grep -qxF ' Output to [S]creen, [P]rinter, [F]ile or [Esc]? f' ||
   fail "script: kestrane.log does not end with the prompt and the F taken"
+
+# The stand-in lp, with P at the prompt, in the home directory, whose
+# KESTRANE.CFG names the emulator's board: the job is the listing of the
+# file destination (the demo board holds no byte 26, which the printer never
+# gets).
+rm -f "$HOME/printer.out"
+run_block printer-stand-in p
+if [ -f "$HOME/printer.out" ]; then
+  check_listing printer-stand-in "$HOME/printer.out"
+else
+  fail "printer-stand-in: the stand-in lp kept no ~/printer.out"
+fi
 
 # kestrane-batch on the emulator's folder, and the UTF-8 copy read with less.
 rm -f "$HOME/dos/c/KESTRANE.TXT"

@@ -159,9 +159,7 @@ int OutputChannel::lineWidth() const { return destination_ == Destination::scree
 
 int OutputChannel::column() const { return destination_ == Destination::screen ? console_.column() : 1; }
 
-void OutputChannel::flushForKeyPoll() {
-  if (open_ && destination_ == Destination::printer) checkPrinterSend(printer_.flush());
-}
+void OutputChannel::flushPrinter() { checkPrinterSend(printer_.flush()); }
 
 void OutputChannel::closeChannel() {
   if (!open_) return;

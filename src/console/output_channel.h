@@ -52,8 +52,11 @@ class OutputChannel final : public LineSink, public host::WaitPreparer, private 
   // The text file takes runs laid out in place in its block.
   BlockBuffer* blockBuffer() override;
 
-  // Sends what the printer still holds (called before a key poll).
-  void flushForKeyPoll();
+  // Sends what the printer still holds (called before a key poll, so inline
+  // for the other destinations).
+  void flushForKeyPoll() {
+    if (open_ && destination_ == Destination::printer) flushPrinter();
+  }
 
   // An ordinary KESTRANE.TXT may hold its full blocks back and hand up to
   // `bytes` of them (whole blocks) to the file system in one write, instead
@@ -99,6 +102,7 @@ class OutputChannel final : public LineSink, public host::WaitPreparer, private 
   // A failed send to the printer raises its code and is remembered, so the
   // close that follows reports nothing more.
   void checkPrinterSend(host::PrinterFault fault);
+  void flushPrinter();
 
   // Cuts the old contents if no write-out has taken place yet, raising a
   // failure under `label`.

@@ -47,7 +47,7 @@ void listRecords(RunState& run, float userCount) {
   const bool toScreen = run.destination == Destination::screen;
   UserRecord record;
   // The sheet's lines compiled for the title, once for the listing.
-  const CompiledSheet sheet(run.title);
+  CompiledSheet sheet(run.title);
   enterStep(1060);
   const float limit = userCount;
   float counter = 1;

@@ -103,7 +103,7 @@ void writeSheetLines(const SheetInputs& in, std::string_view title, const host::
 }
 
 // The compiled lines for the title, made once and again only for another title.
-const CompiledSheet& compiledSheet(std::string_view title) {
+CompiledSheet& compiledSheet(std::string_view title) {
   static std::optional<CompiledSheet> compiled;
   if (!compiled || compiled->title() != title) compiled.emplace(title);
   return *compiled;
@@ -136,7 +136,7 @@ bool printRecordSheetFromBytes(std::span<const std::uint8_t, userRecordLength> b
 }
 
 bool printRecordSheetFromBytes(std::span<const std::uint8_t, userRecordLength> bytes, float recordNumber,
-                               float userCount, const CompiledSheet& sheet, LineSink& channel, host::Clock& clock) {
+                               float userCount, CompiledSheet& sheet, LineSink& channel, host::Clock& clock) {
   BlockBuffer* block = channel.blockBuffer();
   if (block == nullptr || !sheet.writeFromRecordBytes(bytes, recordNumber, userCount, clock, *block)) return false;
   enterStep(2990);

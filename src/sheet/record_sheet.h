@@ -30,7 +30,7 @@ bool printRecordSheetFromBytes(std::span<const std::uint8_t, userRecordLength> b
 // The same with the lines compiled for the title at hand: a listing compiles
 // them once for all its records.
 bool printRecordSheetFromBytes(std::span<const std::uint8_t, userRecordLength> bytes, float recordNumber,
-                               float userCount, const CompiledSheet& sheet, LineSink& channel, host::Clock& clock);
+                               float userCount, CompiledSheet& sheet, LineSink& channel, host::Clock& clock);
 
 // The same sheet always through the template formatter, piece by piece: the
 // reference the compiled lines are held to.

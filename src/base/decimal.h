@@ -21,6 +21,16 @@ template <typename Byte>
   std::memcpy(at, digitPairs + 2 * static_cast<std::size_t>(pair), 2);
 }
 
+// The ways to the digits are laid out in full where the program is
+// optimised. Unoptimised, GCC would follow a constant magnitude into the
+// lengths it has not and warn of pairs past the table there, on paths that
+// never run.
+#if defined(__OPTIMIZE__)
+#define KESTRANE_DIGITS_INLINE [[gnu::always_inline]] inline
+#else
+#define KESTRANE_DIGITS_INLINE inline
+#endif
+
 constexpr std::uint64_t powerOfTen(int n) {
   std::uint64_t power = 1;
   while (n-- > 0) power *= 10;
@@ -37,7 +47,7 @@ constexpr std::uint64_t powerOfTen(int n) {
 // method (checked for every magnitude of 32 bits; the unit test checks the
 // edges of every length).
 template <int Digits, typename Byte>
-[[gnu::always_inline]] inline Byte* writeDigitsOfLength(std::uint32_t magnitude, Byte* end) {
+KESTRANE_DIGITS_INLINE Byte* writeDigitsOfLength(std::uint32_t magnitude, Byte* end) {
   static_assert(Digits >= 1 && Digits <= 10);
   Byte* const first = end - Digits;
   if constexpr (Digits == 1) {
@@ -65,7 +75,7 @@ template <int Digits, typename Byte>
 // The digits of a magnitude of `Fewest` to `Most` digits: its length found
 // by halving the range of lengths.
 template <int Fewest, int Most, typename Byte>
-[[gnu::always_inline]] inline Byte* writeDigitsBetween(std::uint32_t magnitude, Byte* end) {
+KESTRANE_DIGITS_INLINE Byte* writeDigitsBetween(std::uint32_t magnitude, Byte* end) {
   if constexpr (Fewest == Most) {
     return writeDigitsOfLength<Fewest>(magnitude, end);
   } else {
@@ -74,6 +84,7 @@ template <int Fewest, int Most, typename Byte>
     return writeDigitsBetween<middle + 1, Most>(magnitude, end);
   }
 }
+#undef KESTRANE_DIGITS_INLINE
 }  // namespace detail
 
 // Writes the decimal digits of `magnitude` so that they end just before

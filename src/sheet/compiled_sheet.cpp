@@ -311,7 +311,7 @@ template <std::size_t K>
   if constexpr (fill.form == Form::text) {
     if constexpr (value.source == Source::recordText) {
       constexpr TextField field = textFieldOf(value.recordText);
-      putText<K>(image, trimText({reinterpret_cast<const char*>(in.bytes.data() + field.offset), field.width}));
+      putText<K>(image, trimField(in.bytes, field));
     } else if constexpr (value.source == Source::preparedText &&
                          codedTextIndex(value.preparedText) < std::size(codedTexts)) {
       constexpr CodedText coded = codedTexts[codedTextIndex(value.preparedText)];

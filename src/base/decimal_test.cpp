@@ -45,8 +45,8 @@ TEST(WriteDigits, WritesMagnitudesOfEveryLength) {
   std::uint64_t smallest = 1;
   for (int length = 1; length <= 10; ++length, smallest *= 10) {
     const std::uint64_t largest = std::min<std::uint64_t>(smallest * 10 - 1, 4294967295u);
-    for (std::uint64_t m : {smallest, smallest + 1, smallest * 2 - 1, smallest * 3 + 7, largest / 7 * 5, largest - 1,
-                            largest}) {
+    for (std::uint64_t m :
+         {smallest, smallest + 1, smallest * 2 - 1, smallest * 3 + 7, largest / 7 * 5, largest - 1, largest}) {
       if (length == 1 && m == smallest) m = 0;
       const auto magnitude = static_cast<std::uint32_t>(m);
       EXPECT_EQ(decimal(magnitude), std::to_string(magnitude)) << magnitude;

@@ -35,7 +35,8 @@ class BoardFile final : public host::WaitPreparer {
     if (n >= 1) {
       const auto length = static_cast<std::uint64_t>(recordLength_);
       const std::uint64_t position = (static_cast<std::uint64_t>(n) - 1) * length;
-      if (position <= maxRecordPosition && position >= windowStart_ && position - windowStart_ + length <= windowHeld_) {
+      if (position <= maxRecordPosition && position >= windowStart_ &&
+          position - windowStart_ + length <= windowHeld_) {
         return std::span(window_).subspan(static_cast<std::size_t>(position - windowStart_), buffer_.size());
       }
     }

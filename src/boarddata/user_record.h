@@ -202,7 +202,7 @@ constexpr std::size_t pastLastMarked(std::uint64_t mask) noexcept {
 // fewer than sixteen bytes with as many in front of it is read in one piece
 // of sixteen that ends with it, the record's bytes in front left out.
 [[gnu::always_inline]] inline std::string_view trimField(std::span<const std::uint8_t, userRecordLength> bytes,
-                                                        const TextField& f) noexcept {
+                                                         const TextField& f) noexcept {
   const char* const text = reinterpret_cast<const char*>(bytes.data() + f.offset);
 #if defined(__SSE2__)
   if (f.width < 16 && f.offset + f.width >= 16) {

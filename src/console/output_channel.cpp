@@ -96,9 +96,7 @@ void OutputChannel::openChannel(const ChannelTarget& target, std::span<const hos
 void OutputChannel::writeBytesTheLongerWay(std::span<const std::uint8_t> bytes) {
   if (!open_ || bytes.empty()) return;
   switch (destination_) {
-    case Destination::textFile:
-      holdInBlocks(bytes);
-      return;
+    case Destination::textFile: holdInBlocks(bytes); return;
     case Destination::printer:
       sendToPrinter(bytes);
       return;

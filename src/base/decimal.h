@@ -14,27 +14,105 @@ inline constexpr char digitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+
+// The two digits of `pair` (0 to 99) at `at`.
+template <typename Byte>
+[[gnu::always_inline]] inline void putPair(Byte* at, std::uint32_t pair) {
+  std::memcpy(at, digitPairs + 2 * static_cast<std::size_t>(pair), 2);
+}
+
+// The ways to the digits are laid out in full where the program is
+// optimised. Unoptimised, GCC would follow a constant magnitude into the
+// lengths it has not and warn of pairs past the table there, on paths that
+// never run.
+#if defined(__OPTIMIZE__)
+#define KESTRANE_DIGITS_INLINE [[gnu::always_inline]] inline
+#else
+#define KESTRANE_DIGITS_INLINE inline
+#endif
+
+constexpr std::uint64_t powerOfTen(int n) {
+  std::uint64_t power = 1;
+  while (n-- > 0) power *= 10;
+  return power;
+}
+
+// The digits of a magnitude of exactly `Digits` digits (1 to 10), from the
+// left and without a division: one multiplication makes a 32.32 fixed-point
+// number of magnitude / 10^(Digits - 2), whose whole part is the first two
+// digits; each multiplication of its fraction by 100 brings the next two
+// into the whole part, and a last odd digit comes by a multiplication by 10.
+// The multipliers, with the shifts and corrections that keep the fraction
+// exact enough for every 32-bit magnitude, are those of James Anhalt's itoa
+// method (checked for every magnitude of 32 bits; the unit test checks the
+// edges of every length).
+template <int Digits, typename Byte>
+KESTRANE_DIGITS_INLINE Byte* writeDigitsOfLength(std::uint32_t magnitude, Byte* end) {
+  static_assert(Digits >= 1 && Digits <= 10);
+  Byte* const first = end - Digits;
+  if constexpr (Digits == 1) {
+    *first = static_cast<Byte>('0' + magnitude);
+  } else if constexpr (Digits == 2) {
+    putPair(first, magnitude);
+  } else {
+    constexpr int behind = Digits - 2;  // the digits behind the first two
+    constexpr int shift = behind / 5 * behind * 53 / 16;
+    constexpr std::uint64_t multiplier =
+        (std::uint64_t{1} << (32 + shift)) / powerOfTen(behind) + 1 + behind / 6 - behind / 8;
+    std::uint64_t fixed = ((multiplier * magnitude) >> shift) + behind / 6 * 4;
+    putPair(first, static_cast<std::uint32_t>(fixed >> 32));
+    for (int at = 2; at + 2 <= Digits; at += 2) {
+      fixed = std::uint64_t{100} * static_cast<std::uint32_t>(fixed);
+      putPair(first + at, static_cast<std::uint32_t>(fixed >> 32));
+    }
+    if constexpr (behind % 2 == 1) {
+      first[Digits - 1] = static_cast<Byte>('0' + ((std::uint64_t{10} * static_cast<std::uint32_t>(fixed)) >> 32));
+    }
+  }
+  return first;
+}
+
+// The digits of a magnitude of `Fewest` to `Most` digits: its length found
+// by halving the range of lengths.
+template <int Fewest, int Most, typename Byte>
+KESTRANE_DIGITS_INLINE Byte* writeDigitsBetween(std::uint32_t magnitude, Byte* end) {
+  if constexpr (Fewest == Most) {
+    return writeDigitsOfLength<Fewest>(magnitude, end);
+  } else {
+    constexpr int middle = (Fewest + Most) / 2;
+    if (magnitude < powerOfTen(middle)) return writeDigitsBetween<Fewest, middle>(magnitude, end);
+    return writeDigitsBetween<middle + 1, Most>(magnitude, end);
+  }
+}
+#undef KESTRANE_DIGITS_INLINE
 }  // namespace detail
 
 // Writes the decimal digits of `magnitude` so that they end just before
 // `end`; returns where they begin. Zero is the single digit 0; no sign, no
-// leading zeros. At most 10 digits for 32 bits, 20 for 64, 39 for 128.
-template <typename Unsigned, typename Byte>
+// leading zeros. At most 10 digits for 32 bits, 20 for 64, 39 for 128. A
+// caller that knows a magnitude of 32 bits has at most `MostDigits` digits
+// may say so, which shortens the search for its length.
+template <int MostDigits = 10, typename Unsigned, typename Byte>
 [[gnu::always_inline]] inline Byte* writeDigits(Unsigned magnitude, Byte* end) {
   static_assert(sizeof(Byte) == 1);
-  while (magnitude >= 100) {
-    const auto pair = static_cast<std::size_t>(magnitude % 100);
-    magnitude /= 100;
-    end -= 2;
-    std::memcpy(end, detail::digitPairs + 2 * pair, 2);
-  }
-  if (magnitude >= 10) {
-    end -= 2;
-    std::memcpy(end, detail::digitPairs + 2 * static_cast<std::size_t>(magnitude), 2);
+  if constexpr (sizeof(Unsigned) <= sizeof(std::uint32_t)) {
+    static_assert(MostDigits >= 1 && MostDigits <= 10);
+    return detail::writeDigitsBetween<1, MostDigits>(static_cast<std::uint32_t>(magnitude), end);
   } else {
-    *--end = static_cast<Byte>('0' + static_cast<int>(magnitude));
+    while (magnitude >= 100) {
+      const auto pair = static_cast<std::uint32_t>(magnitude % 100);
+      magnitude /= 100;
+      end -= 2;
+      detail::putPair(end, pair);
+    }
+    if (magnitude >= 10) {
+      end -= 2;
+      detail::putPair(end, static_cast<std::uint32_t>(magnitude));
+    } else {
+      *--end = static_cast<Byte>('0' + static_cast<int>(magnitude));
+    }
+    return end;
   }
-  return end;
 }
 
 // The last two decimal digits of a value from 0 on, with a leading zero.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -34,6 +35,27 @@ TEST(WriteDigits, WritesEveryDigitWithoutLeadingZerosEndingWhereAsked) {
                         {2147483648u, "2147483648"},
                         {4294967295u, "4294967295"}};
   for (const Case& c : cases) EXPECT_EQ(decimal(c.magnitude), c.digits) << c.magnitude;
+}
+
+// Each length of a 32-bit magnitude has its own way to its digits: the
+// smallest and the largest of every length, and some between, against the
+// library's conversion; with the most digits said, for those that have no
+// more.
+TEST(WriteDigits, WritesMagnitudesOfEveryLength) {
+  std::uint64_t smallest = 1;
+  for (int length = 1; length <= 10; ++length, smallest *= 10) {
+    const std::uint64_t largest = std::min<std::uint64_t>(smallest * 10 - 1, 4294967295u);
+    for (std::uint64_t m :
+         {smallest, smallest + 1, smallest * 2 - 1, smallest * 3 + 7, largest / 7 * 5, largest - 1, largest}) {
+      if (length == 1 && m == smallest) m = 0;
+      const auto magnitude = static_cast<std::uint32_t>(m);
+      EXPECT_EQ(decimal(magnitude), std::to_string(magnitude)) << magnitude;
+      char room[10];
+      if (length <= 5) {
+        EXPECT_EQ(std::string(writeDigits<5>(magnitude, room + 10), room + 10), std::to_string(magnitude));
+      }
+    }
+  }
 }
 
 TEST(WriteDigits, WritesWideMagnitudes) {

@@ -76,10 +76,10 @@ std::int32_t BoardFile::recordCount() {
   return size / recordLength_;
 }
 
-std::span<const std::uint8_t> BoardFile::readRecord(std::int32_t n) {
+std::span<const std::uint8_t> BoardFile::readRecordFromFile(std::int32_t n) {
   if (n < 1) raiseError(error::badRecordNumber);
   std::uint64_t position = static_cast<std::uint64_t>(n - 1) * static_cast<std::uint64_t>(recordLength_);
-  if (position > std::numeric_limits<std::uint32_t>::max()) raiseError(error::badRecordNumber);
+  if (position > maxRecordPosition) raiseError(error::badRecordNumber);
   if (!window_.empty()) {
     if (const std::span<const std::uint8_t> record = readThroughWindow(position); !record.empty()) return record;
   }

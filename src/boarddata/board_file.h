@@ -30,7 +30,18 @@ class BoardFile final : public host::WaitPreparer {
   // Reads record n (from 1), zero-filled past the end of the file; its bytes
   // stay as they are until the next record of this file is read. Raises 63
   // when its position does not fit 32 bits, 70 or 75 when the read fails.
-  std::span<const std::uint8_t> readRecord(std::int32_t n);
+  std::span<const std::uint8_t> readRecord(std::int32_t n) {
+    // A record the window read ahead holds whole is there without a call.
+    if (n >= 1) {
+      const auto length = static_cast<std::uint64_t>(recordLength_);
+      const std::uint64_t position = (static_cast<std::uint64_t>(n) - 1) * length;
+      if (position <= maxRecordPosition && position >= windowStart_ &&
+          position - windowStart_ + length <= windowHeld_) {
+        return std::span(window_).subspan(static_cast<std::size_t>(position - windowStart_), buffer_.size());
+      }
+    }
+    return readRecordFromFile(n);
+  }
 
   // Switches to reading ahead: from now on a record is taken from one
   // larger read of the file that starts at the first record not yet read (a
@@ -67,6 +78,11 @@ class BoardFile final : public host::WaitPreparer {
   std::uint64_t windowStart_ = 0;
   std::size_t windowHeld_ = 0;
   std::optional<host::PreparerRegistration> registration_;
+
+  // Records stand at positions that fit 32 bits.
+  static constexpr std::uint64_t maxRecordPosition = 0xFFFFFFFFu;
+  // readRecord for a record the window does not hold.
+  std::span<const std::uint8_t> readRecordFromFile(std::int32_t n);
 
   // The record from the window, reading the next window when the record is
   // not in it: the window's own bytes where it holds the whole record, the

@@ -151,6 +151,16 @@ constexpr std::size_t pastLastMarked(std::uint64_t mask) noexcept {
   return static_cast<std::size_t>(63 - std::countl_zero(mask)) / 8 + 1;
 }
 
+#if defined(__SSE2__)
+// A bit for each of the sixteen bytes at `at` that stays in a trimmed text
+// (as signed bytes, those above 0x20 and below 0x7F), byte 0 lowest.
+[[gnu::always_inline]] inline std::uint32_t stayingBytes(const char* at) noexcept {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(inRange));
+}
+#endif
+
 }  // namespace detail
 
 // The text without its trailing bytes outside 0x21..0x7E (steps 200, 210).
@@ -161,15 +171,8 @@ constexpr std::size_t pastLastMarked(std::uint64_t mask) noexcept {
   std::size_t length = text.size();
 #if defined(__SSE2__)
   if (length >= 16 && length <= 32) {
-    // Two reads of sixteen bytes, the second ending with the text: a bit for
-    // every byte that stays (as signed bytes, those above 0x20 and below 0x7F).
-    auto staying = [](const char* at) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      const __m128i inRange =
-          _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
-      return static_cast<std::uint32_t>(_mm_movemask_epi8(inRange));
-    };
-    const std::uint32_t kept = staying(bytes) | staying(bytes + length - 16) << (length - 16);
+    // Two reads of sixteen bytes, the second ending with the text.
+    const std::uint32_t kept = stayingBytes(bytes) | stayingBytes(bytes + length - 16) << (length - 16);
     return text.substr(0, kept != 0 ? static_cast<std::size_t>(32 - std::countl_zero(kept)) : 0);
   }
 #endif
@@ -193,6 +196,21 @@ constexpr std::size_t pastLastMarked(std::uint64_t mask) noexcept {
     --length;
   }
   return text.substr(0, length);
+}
+
+// Text field `f` of the record, trimmed as trimText trims it. A field of
+// fewer than sixteen bytes with as many in front of it is read in one piece
+// of sixteen that ends with it, the record's bytes in front left out.
+[[gnu::always_inline]] inline std::string_view trimField(std::span<const std::uint8_t, userRecordLength> bytes,
+                                                         const TextField& f) noexcept {
+  const char* const text = reinterpret_cast<const char*>(bytes.data() + f.offset);
+#if defined(__SSE2__)
+  if (f.width < 16 && f.offset + f.width >= 16) {
+    const std::uint32_t kept = detail::stayingBytes(text + f.width - 16) >> (16 - f.width);
+    return {text, kept != 0 ? static_cast<std::size_t>(32 - std::countl_zero(kept)) : 0};
+  }
+#endif
+  return trimText({text, f.width});
 }
 
 // Which fields to decode: all of them, or those a record sheet shows, which

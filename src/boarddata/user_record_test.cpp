@@ -54,6 +54,24 @@ TEST(TrimText, KeepsUpToTheLastPrintableByteWhereverItStands) {
   }
 }
 
+// A field trimmed in place in its record is its text trimmed alone, whatever
+// the bytes in front of it and wherever its last printable byte stands.
+TEST(TrimField, EveryFieldTrimmedInPlaceIsItsTextTrimmed) {
+  const unsigned char goes[] = {0x00, 0x20, 0x7F, 0xB3};
+  for (const TextField& f : textFields) {
+    for (std::size_t last = 0; last <= f.width; ++last) {  // last == width: nothing stays
+      Record r{};
+      for (std::size_t i = 0; i < r.size(); ++i) r[i] = static_cast<std::uint8_t>('A' + i % 26);
+      for (std::size_t i = 0; i < f.width; ++i) r[f.offset + i] = goes[(i + last) % std::size(goes)];
+      if (last < f.width) r[f.offset + last] = '~';
+      const std::string_view alone(reinterpret_cast<const char*>(&r[f.offset]), f.width);
+      SCOPED_TRACE("the field at " + std::to_string(f.offset) + ", the last at " + std::to_string(last));
+      EXPECT_EQ(trimField(r, f), trimText(alone));
+      EXPECT_EQ(trimField(r, f).size(), last < f.width ? last + 1 : 0);
+    }
+  }
+}
+
 void put16(Record& r, std::size_t offset, std::uint8_t b0, std::uint8_t b1) {
   r[offset] = b0;
   r[offset + 1] = b1;

@@ -23,6 +23,13 @@ std::string Console::pollKey() {
   return std::move(*key);
 }
 
+bool Console::pollForEsc() {
+  present();
+  const host::EscPoll found = keyboard_.pollForEsc();
+  if (found == host::EscPoll::ended) endProgram();
+  return found == host::EscPoll::esc;
+}
+
 std::string Console::waitKey() {
   present();
   std::optional<std::string> key = keyboard_.waitKey();

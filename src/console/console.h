@@ -26,6 +26,10 @@ class Console final : public LineSink, public host::WaitPreparer {
   // screen first. Ends the run (ProgramEnd) where redirected input has ended
   // or a termination signal came.
   std::string pollKey();
+  // A poll that looks only for Esc (the polls of a listing): takes the
+  // oldest key typed as pollKey does and tells whether it is Esc. Presents
+  // the screen first; ends the run as pollKey does.
+  bool pollForEsc();
   // Waits without using the processor until a key is typed.
   std::string waitKey();
   void discardTyped();

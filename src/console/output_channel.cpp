@@ -93,20 +93,10 @@ void OutputChannel::openChannel(const ChannelTarget& target, std::span<const hos
   open_ = true;
 }
 
-void OutputChannel::writeBytes(std::span<const std::uint8_t> bytes) {
+void OutputChannel::writeBytesTheLongerWay(std::span<const std::uint8_t> bytes) {
   if (!open_ || bytes.empty()) return;
   switch (destination_) {
-    case Destination::textFile:
-      // A sheet comes in pieces of a few bytes each, and nearly every piece
-      // fits in what is left of the block: it is copied in one go, and only
-      // a piece that meets a full block takes the longer way.
-      if (bytes.size() <= blockSize - held_) {
-        std::memcpy(block() + held_, bytes.data(), bytes.size());
-        held_ += bytes.size();
-        return;
-      }
-      holdInBlocks(bytes);
-      return;
+    case Destination::textFile: holdInBlocks(bytes); return;
     case Destination::printer:
       sendToPrinter(bytes);
       return;
@@ -146,22 +136,11 @@ void OutputChannel::checkPrinterSend(PrinterFault fault) {
   checkPrinter(fault);
 }
 
-void OutputChannel::writeLineEnd() {
-  if (destination_ == Destination::screen) {
-    if (open_) console_.writeLineEnd();
-    return;
-  }
-  static constexpr std::uint8_t crlf[] = {13, 10};
-  writeBytes(crlf);
-}
-
 int OutputChannel::lineWidth() const { return destination_ == Destination::screen ? host::screenColumns : 0; }
 
 int OutputChannel::column() const { return destination_ == Destination::screen ? console_.column() : 1; }
 
-void OutputChannel::flushForKeyPoll() {
-  if (open_ && destination_ == Destination::printer) checkPrinterSend(printer_.flush());
-}
+void OutputChannel::flushPrinter() { checkPrinterSend(printer_.flush()); }
 
 void OutputChannel::closeChannel() {
   if (!open_) return;

@@ -3,6 +3,7 @@
 // the printer ("PRN:") or the text file KESTRANE.TXT in the current directory.
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,15 +46,36 @@ class OutputChannel final : public LineSink, public host::WaitPreparer, private 
   // written.
   void openChannel(const ChannelTarget& target, std::span<const host::FileHandle> boardFiles = {});
 
-  void writeBytes(std::span<const std::uint8_t> bytes) override;
-  void writeLineEnd() override;
+  // A sheet or a line end comes in pieces of a few bytes each, and nearly
+  // every piece for the text file fits in what is left of the block: it is
+  // copied in, here, and only a piece that meets a full block or goes
+  // elsewhere takes the longer way.
+  void writeBytes(std::span<const std::uint8_t> bytes) override {
+    if (open_ && destination_ == Destination::textFile && !bytes.empty() && bytes.size() <= blockSize - held_) {
+      std::memcpy(block() + held_, bytes.data(), bytes.size());
+      held_ += bytes.size();
+      return;
+    }
+    writeBytesTheLongerWay(bytes);
+  }
+  void writeLineEnd() override {
+    if (destination_ == Destination::screen) {
+      if (open_) console_.writeLineEnd();
+      return;
+    }
+    static constexpr std::uint8_t crlf[] = {13, 10};
+    writeBytes(crlf);
+  }
   int lineWidth() const override;
   int column() const override;
   // The text file takes runs laid out in place in its block.
   BlockBuffer* blockBuffer() override;
 
-  // Sends what the printer still holds (called before a key poll).
-  void flushForKeyPoll();
+  // Sends what the printer still holds (called before a key poll, so inline
+  // for the other destinations).
+  void flushForKeyPoll() {
+    if (open_ && destination_ == Destination::printer) flushPrinter();
+  }
 
   // An ordinary KESTRANE.TXT may hold its full blocks back and hand up to
   // `bytes` of them (whole blocks) to the file system in one write, instead
@@ -85,6 +107,7 @@ class OutputChannel final : public LineSink, public host::WaitPreparer, private 
   Destination destination() const { return destination_; }
 
  private:
+  void writeBytesTheLongerWay(std::span<const std::uint8_t> bytes);
   // The text file: the bytes go into the block, which is written out
   // whenever a byte meets it full.
   void holdInBlocks(std::span<const std::uint8_t> bytes);
@@ -99,6 +122,7 @@ class OutputChannel final : public LineSink, public host::WaitPreparer, private 
   // A failed send to the printer raises its code and is remembered, so the
   // close that follows reports nothing more.
   void checkPrinterSend(host::PrinterFault fault);
+  void flushPrinter();
 
   // Cuts the old contents if no write-out has taken place yet, raising a
   // failure under `label`.

@@ -17,7 +17,7 @@ namespace {
 // Sends what the printer holds, then polls the keyboard once: true for Esc.
 bool sendPrinterHeldThenPollForEsc(RunState& run) {
   run.output.flushForKeyPoll();
-  return keys::isEsc(run.console.pollKey());
+  return run.console.pollForEsc();
 }
 
 void openFiles(RunState& run, float& userCount) {
@@ -46,6 +46,8 @@ void openFiles(RunState& run, float& userCount) {
 void listRecords(RunState& run, float userCount) {
   const bool toScreen = run.destination == Destination::screen;
   UserRecord record;
+  // The sheet's lines compiled for the title, once for the listing.
+  CompiledSheet sheet(run.title);
   enterStep(1060);
   const float limit = userCount;
   float counter = 1;
@@ -63,7 +65,7 @@ void listRecords(RunState& run, float userCount) {
     // record whose values need none of the sheet's checks goes straight from
     // its bytes into the sheet, which is what decoding it and printing its
     // sheet would write.
-    if (!printRecordSheetFromBytes(userBytes, counter, userCount, run.title, run.output, run.host.clock)) {
+    if (!printRecordSheetFromBytes(userBytes, counter, userCount, sheet, run.output, run.host.clock)) {
       decodeUserRecord(userBytes, record, DecodedFields::shownOnSheet);
       enterStep(1460);
       if (toScreen) run.console.clearScreen();

@@ -29,6 +29,13 @@ class RedirectedKeyboard final : public Keyboard {
   void waitThrough(Waits& waits) { waits_ = &waits; }
 
   std::optional<std::string> pollKey() override;
+  // A byte already read is told from Esc where it lies.
+  EscPoll pollForEsc() override {
+    if (next_ < filled_ && !ended_ && !events_.terminationRequested()) {
+      return buffer_[next_++] == keys::esc ? EscPoll::esc : EscPoll::noEsc;
+    }
+    return Keyboard::pollForEsc();
+  }
   std::optional<std::string> waitKey() override { return pollKey(); }
   // The bytes of the input are what the operator "typed" in advance; none
   // of them is dropped.

@@ -19,12 +19,6 @@ SignalEvents::~SignalEvents() {
   if (stopPipe_[1] >= 0) ::close(stopPipe_[1]);
 }
 
-bool SignalEvents::takeResize() {
-  if (resized_ == 0) return false;
-  resized_ = 0;
-  return true;
-}
-
 void SignalEvents::serviceWakeups() {
   char sink[64];
   if (pipe_[0] >= 0) {

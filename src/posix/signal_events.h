@@ -24,8 +24,13 @@ class SignalEvents {
 
   bool terminationRequested() const { return terminated_ != 0; }
   bool resizePending() const { return resized_ != 0; }
-  // True once for every run of resizes since the last call.
-  bool takeResize();
+  // True once for every run of resizes since the last call. Asked at every
+  // present, so it is inline.
+  bool takeResize() {
+    if (resized_ == 0) return false;
+    resized_ = 0;
+    return true;
+  }
 
   // Called when a terminal resize is seen while a keyboard sleeps, so the
   // screen can be drawn anew before the next key comes.
@@ -47,6 +52,9 @@ class SignalEvents {
     inputPending_ = 0;
     return true;
   }
+
+  // What takeInputAnnouncement would answer, leaving the announcement there.
+  bool inputMayHaveCome() const { return inputAnnounced_ == 0 || inputPending_ != 0; }
 
   // For signal handlers (async-signal-safe), and for tests.
   void noteTermination() noexcept;

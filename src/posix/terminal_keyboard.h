@@ -33,6 +33,14 @@ class TerminalKeyboard final : public Keyboard, public WatchedKeys {
   void waitThrough(Waits& waits);
 
   std::optional<std::string> pollKey() override;
+  // With no key held, no Esc waiting for its gap and no input announced,
+  // the answer is known without a look at the terminal.
+  EscPoll pollForEsc() override {
+    if (!decoder_.hasKey() && !decoder_.holdingEscape() && !events_.inputMayHaveCome() && !ended()) {
+      return EscPoll::noEsc;
+    }
+    return Keyboard::pollForEsc();
+  }
   std::optional<std::string> waitKey() override;
   void discardTyped() override;
 

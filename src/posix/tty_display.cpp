@@ -106,21 +106,14 @@ void TtyDisplay::release() {
   released_ = true;
 }
 
-bool TtyDisplay::sameAsLast(const ScreenImage& screen) const {
-  // What a present sends depends only on the cells and the cursor's place;
-  // the terminal shows the last screen presented, with its cursor there. An
-  // image of the screen in the same revision as the last is that screen.
-  if (screen.revision != 0 && screen.revision == last_.revision) return true;
+bool TtyDisplay::sameCellsAsLast(const ScreenImage& screen) const {
   return screen.cursorRow == last_.cursorRow && screen.cursorColumn == last_.cursorColumn &&
          std::memcmp(&screen.cells, &last_.cells, sizeof screen.cells) == 0;
 }
 
 void TtyDisplay::present(const ScreenImage& screen) {
-  out_.clear();
   if (released_) {
-    if (&screen != &last_) last_ = screen;
-    if (bells_ > 0) link_.send(std::string(static_cast<std::size_t>(bells_), '\a'));
-    bells_ = 0;
+    presentReleased(screen);
     return;
   }
   const bool resized = link_.takeResize();
@@ -128,6 +121,17 @@ void TtyDisplay::present(const ScreenImage& screen) {
   // the printer, with the screen as it was last presented: then there is
   // nothing to send, and no cell needs to be looked at.
   if (!resized && bells_ == 0 && sameAsLast(screen)) return;
+  draw(screen, resized);
+}
+
+void TtyDisplay::presentReleased(const ScreenImage& screen) {
+  if (&screen != &last_) last_ = screen;
+  if (bells_ > 0) link_.send(std::string(static_cast<std::size_t>(bells_), '\a'));
+  bells_ = 0;
+}
+
+void TtyDisplay::draw(const ScreenImage& screen, bool resized) {
+  out_.clear();
   if (&screen != &last_) last_ = screen;
   if (resized) {
     visible_ = fitting(link_.size());

@@ -79,8 +79,19 @@ class TtyDisplay final : public Display {
   }
   static constexpr std::uint16_t unknown = 0x100;  // the terminal's cell is not known
 
-  // The screen is the one presented last: same cells, cursor in the same place.
-  bool sameAsLast(const ScreenImage& screen) const;
+  // The screen is the one presented last: same cells, cursor in the same
+  // place. What a present sends depends only on the cells and the cursor's
+  // place; the terminal shows the last screen presented, with its cursor
+  // there. An image of the screen in the same revision as the last is that
+  // screen, which a present before a key poll finds at once.
+  bool sameAsLast(const ScreenImage& screen) const {
+    return (screen.revision != 0 && screen.revision == last_.revision) || sameCellsAsLast(screen);
+  }
+  bool sameCellsAsLast(const ScreenImage& screen) const;
+  // The present of a released display: the bells alone.
+  void presentReleased(const ScreenImage& screen);
+  // Sends what changed since the last present (everything after a resize).
+  void draw(const ScreenImage& screen, bool resized);
   void moveTo(int row, int column);  // 1-based
   void sendCell(int row, int column, std::uint8_t byte);
   void sendRow(int row, const std::array<std::uint8_t, screenColumns>& cells);

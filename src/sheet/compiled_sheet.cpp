@@ -147,7 +147,9 @@ template <std::size_t K>
   static_assert(slot.kind == SlotKind::number);
   const unsigned digitRoom = slot.width - (negative ? 1u : 0u);
   if (digitRoom >= 10 || magnitude < firstWithMoreDigits[digitRoom]) {
-    std::uint8_t* const first = writeDigits(magnitude, image + slot.offset + slot.width);
+    // What fits has at most as many digits as the slot is wide.
+    constexpr int mostDigits = slot.width < 10 ? slot.width : 10;
+    std::uint8_t* const first = writeDigits<mostDigits>(magnitude, image + slot.offset + slot.width);
     if (negative) first[-1] = '-';
   } else {
     widen(widened, slot, negative, magnitude);
@@ -309,7 +311,7 @@ template <std::size_t K>
   if constexpr (fill.form == Form::text) {
     if constexpr (value.source == Source::recordText) {
       constexpr TextField field = textFieldOf(value.recordText);
-      putText<K>(image, trimText({reinterpret_cast<const char*>(in.bytes.data() + field.offset), field.width}));
+      putText<K>(image, trimField(in.bytes, field));
     } else if constexpr (value.source == Source::preparedText &&
                          codedTextIndex(value.preparedText) < std::size(codedTexts)) {
       constexpr CodedText coded = codedTexts[codedTextIndex(value.preparedText)];
@@ -415,7 +417,7 @@ bool CompiledSheet::write(const UserRecord& record, const SheetValues& values, f
 }
 
 bool CompiledSheet::writeFromRecordBytes(std::span<const std::uint8_t, userRecordLength> bytes, float recordNumber,
-                                         float userCount, host::Clock& clock, BlockBuffer& block) const {
+                                         float userCount, host::Clock& clock, BlockBuffer& block) {
   std::uint8_t* const room = block.spaceBehindHeld(maxBytes_);
   if (room == nullptr) return false;
 
@@ -432,8 +434,11 @@ bool CompiledSheet::writeFromRecordBytes(std::span<const std::uint8_t, userRecor
   // written.
   enterStep(sheet::headingStep);
   const host::Date date = clock.today();
+  if (date.day != headingDate_.day || date.month != headingDate_.month || date.year != headingDate_.year) {
+    writeDate(heading_.data() + headingLength - 2 - dateTextLength, date.month, date.day, date.year);
+    headingDate_ = date;
+  }
   std::memcpy(room, heading_.data(), headingLength);
-  writeDate(room + headingLength - 2 - dateTextLength, date.month, date.day, date.year);
   appendLaidOut(room, heading_.size(), lineStarts_, widened, block);
   return true;
 }

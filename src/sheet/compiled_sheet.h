@@ -59,13 +59,17 @@ class CompiledSheet {
   // 255, a K D/L Today byte count that rounds to 2^31): the record then
   // goes the whole way. No value that decodes fails before the sheet.
   bool writeFromRecordBytes(std::span<const std::uint8_t, userRecordLength> bytes, float recordNumber, float userCount,
-                            host::Clock& clock, BlockBuffer& block) const;
+                            host::Clock& clock, BlockBuffer& block);
 
   static constexpr std::size_t sheetLines = 23;
 
  private:
   std::string title_;
-  std::string heading_;  // step 2170 with a blank date, and CR LF
+  // Step 2170 and CR LF, with the date of the last sheet laid out from a
+  // record's bytes (blank before the first): the date is written into it
+  // only when it changes.
+  std::string heading_;
+  host::Date headingDate_{0, 0, 0};
   // Where each line starts when every number fits its slot.
   std::array<BlockBuffer::StepStart, sheetLines> lineStarts_{};
   std::size_t maxBytes_ = 0;

@@ -103,7 +103,7 @@ void writeSheetLines(const SheetInputs& in, std::string_view title, const host::
 }
 
 // The compiled lines for the title, made once and again only for another title.
-const CompiledSheet& compiledSheet(std::string_view title) {
+CompiledSheet& compiledSheet(std::string_view title) {
   static std::optional<CompiledSheet> compiled;
   if (!compiled || compiled->title() != title) compiled.emplace(title);
   return *compiled;
@@ -131,10 +131,14 @@ void printRecordSheet(const UserRecord& record, float recordNumber, float userCo
 
 bool printRecordSheetFromBytes(std::span<const std::uint8_t, userRecordLength> bytes, float recordNumber,
                                float userCount, std::string_view title, LineSink& channel, host::Clock& clock) {
+  return channel.blockBuffer() != nullptr &&
+         printRecordSheetFromBytes(bytes, recordNumber, userCount, compiledSheet(title), channel, clock);
+}
+
+bool printRecordSheetFromBytes(std::span<const std::uint8_t, userRecordLength> bytes, float recordNumber,
+                               float userCount, CompiledSheet& sheet, LineSink& channel, host::Clock& clock) {
   BlockBuffer* block = channel.blockBuffer();
-  if (block == nullptr || !compiledSheet(title).writeFromRecordBytes(bytes, recordNumber, userCount, clock, *block)) {
-    return false;
-  }
+  if (block == nullptr || !sheet.writeFromRecordBytes(bytes, recordNumber, userCount, clock, *block)) return false;
   enterStep(2990);
   return true;
 }

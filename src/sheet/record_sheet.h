@@ -8,6 +8,7 @@
 #include "boarddata/user_record.h"
 #include "console/line_sink.h"
 #include "host/clock.h"
+#include "sheet/compiled_sheet.h"
 
 namespace kestrane {
 
@@ -26,6 +27,10 @@ void printRecordSheet(const UserRecord& record, float recordNumber, float userCo
 // otherwise; the record is then decoded and printed the whole way.
 bool printRecordSheetFromBytes(std::span<const std::uint8_t, userRecordLength> bytes, float recordNumber,
                                float userCount, std::string_view title, LineSink& channel, host::Clock& clock);
+// The same with the lines compiled for the title at hand: a listing compiles
+// them once for all its records.
+bool printRecordSheetFromBytes(std::span<const std::uint8_t, userRecordLength> bytes, float recordNumber,
+                               float userCount, CompiledSheet& sheet, LineSink& channel, host::Clock& clock);
 
 // The same sheet always through the template formatter, piece by piece: the
 // reference the compiled lines are held to.

@@ -70,7 +70,7 @@ void listRecords(RunState& run, float userCount) {
       enterStep(1460);
       if (toScreen) run.console.clearScreen();
       enterStep(1470);
-      printRecordSheet(record, counter, userCount, run.title, run.output, run.host.clock);
+      printRecordSheet(record, counter, userCount, sheet, run.output, run.host.clock);
     }
     enterStep(1480);
     if (toScreen) {

@@ -1,7 +1,6 @@
 #include "sheet/record_sheet.h"
 
 #include <cstdint>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -102,22 +101,16 @@ void writeSheetLines(const SheetInputs& in, std::string_view title, const host::
   writeLines(in, title, today, channel, std::make_index_sequence<sheet::sheetLineCount>());
 }
 
-// The compiled lines for the title, made once and again only for another title.
-CompiledSheet& compiledSheet(std::string_view title) {
-  static std::optional<CompiledSheet> compiled;
-  if (!compiled || compiled->title() != title) compiled.emplace(title);
-  return *compiled;
-}
-
 }  // namespace
 
-void printRecordSheet(const UserRecord& record, float recordNumber, float userCount, std::string_view title,
+void printRecordSheet(const UserRecord& record, float recordNumber, float userCount, CompiledSheet& sheet,
                       LineSink& channel, host::Clock& clock) {
+  const std::string_view title = sheet.title();
   SheetValues values;
   prepareSheetValues(record, values);
   if (BlockBuffer* block = channel.blockBuffer()) {
     host::Date today{};
-    if (!compiledSheet(title).write(record, values, recordNumber, userCount, clock, today, *block)) {
+    if (!sheet.write(record, values, recordNumber, userCount, clock, today, *block)) {
       // A value the compiled lines do not lay out: the formatter writes the
       // sheet, with the date the compiled lines read at step 2170.
       writeSheetLines({record, values, recordNumber, userCount}, title, today, channel);
@@ -127,12 +120,6 @@ void printRecordSheet(const UserRecord& record, float recordNumber, float userCo
     writeSheetLines({record, values, recordNumber, userCount}, title, clock.today(), channel);
   }
   enterStep(2990);
-}
-
-bool printRecordSheetFromBytes(std::span<const std::uint8_t, userRecordLength> bytes, float recordNumber,
-                               float userCount, std::string_view title, LineSink& channel, host::Clock& clock) {
-  return channel.blockBuffer() != nullptr &&
-         printRecordSheetFromBytes(bytes, recordNumber, userCount, compiledSheet(title), channel, clock);
 }
 
 bool printRecordSheetFromBytes(std::span<const std::uint8_t, userRecordLength> bytes, float recordNumber,

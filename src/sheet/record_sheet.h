@@ -13,11 +13,12 @@
 namespace kestrane {
 
 // Steps 1999 to 2990: prepares the code texts and marks, then writes the 23
-// lines of the sheet's table (sheet_lines.h). Raises with the label of the
-// failing step. A channel that holds its bytes in blocks (the text file) gets
-// the sheet laid out from its compiled lines; any other gets it piece by piece
-// from the template formatter.
-void printRecordSheet(const UserRecord& record, float recordNumber, float userCount, std::string_view title,
+// lines of the sheet's table (sheet_lines.h) under the title of `sheet`, the
+// lines compiled for it (a listing compiles them once for all its records).
+// Raises with the label of the failing step. A channel that holds its bytes
+// in blocks (the text file) gets the sheet laid out from the compiled lines;
+// any other gets it piece by piece from the template formatter.
+void printRecordSheet(const UserRecord& record, float recordNumber, float userCount, CompiledSheet& sheet,
                       LineSink& channel, host::Clock& clock);
 
 // For a channel that holds its bytes in blocks: the sheet of a record
@@ -25,10 +26,6 @@ void printRecordSheet(const UserRecord& record, float recordNumber, float userCo
 // printRecordSheet would write it, when none of its values is one that steps
 // 2000 to 2160 check. Returns false, having read and written nothing,
 // otherwise; the record is then decoded and printed the whole way.
-bool printRecordSheetFromBytes(std::span<const std::uint8_t, userRecordLength> bytes, float recordNumber,
-                               float userCount, std::string_view title, LineSink& channel, host::Clock& clock);
-// The same with the lines compiled for the title at hand: a listing compiles
-// them once for all its records.
 bool printRecordSheetFromBytes(std::span<const std::uint8_t, userRecordLength> bytes, float recordNumber,
                                float userCount, CompiledSheet& sheet, LineSink& channel, host::Clock& clock);
 

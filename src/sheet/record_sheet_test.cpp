@@ -153,9 +153,10 @@ class RecordSheetTest : public ::testing::Test {
   UserRecord record = testkit::aliceRecord();
   RecordingSink sink;
   FixedClock clock;
+  CompiledSheet sheet{programTitle};
 
   void print(float recordNumber = 1, float userCount = 42) {
-    printRecordSheet(record, recordNumber, userCount, programTitle, sink, clock);
+    printRecordSheet(record, recordNumber, userCount, sheet, sink, clock);
   }
   std::vector<std::string> lines() { return splitLines(sink.bytes); }
   // Columns `column` to `column + width - 1` of the line of `step`.

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "testkit/scan_key.h"
+
 namespace kestrane::host {
 namespace {
 
-std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+using testkit::scan;
+
 std::string byte(int b) { return std::string(1, static_cast<char>(b)); }
 
 // Feeds the input and gives every key it yields, then what a timeout adds.

@@ -10,28 +10,14 @@
 #include <vector>
 
 #include "posix/terminal_keyboard.h"
+#include "testkit/pipe.h"
+#include "testkit/scan_key.h"
 
 namespace kestrane::host {
 namespace {
 
-std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
-
-class Pipe {
- public:
-  Pipe() { EXPECT_EQ(::pipe2(fds_, O_CLOEXEC), 0); }
-  ~Pipe() {
-    ::close(fds_[0]);
-    ::close(fds_[1]);
-  }
-  int reader() const { return fds_[0]; }
-  int writer() const { return fds_[1]; }
-  void send(const std::string& bytes) {
-    ASSERT_EQ(::write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-};
+using testkit::Pipe;
+using testkit::scan;
 
 // Notes each time the world is brought up to date, by kind.
 struct Recorder final : WaitPreparer {

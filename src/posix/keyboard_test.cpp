@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,31 +9,14 @@
 
 #include "posix/redirected_keyboard.h"
 #include "posix/terminal_keyboard.h"
+#include "testkit/pipe.h"
+#include "testkit/scan_key.h"
 
 namespace kestrane::host {
 namespace {
 
-std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
-
-class Pipe {
- public:
-  Pipe() { EXPECT_EQ(::pipe2(fds_, O_CLOEXEC), 0); }
-  ~Pipe() {
-    closeWriter();
-    ::close(fds_[0]);
-  }
-  int reader() const { return fds_[0]; }
-  void send(const std::string& bytes) {
-    ASSERT_EQ(::write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void closeWriter() {
-    if (fds_[1] >= 0) ::close(fds_[1]);
-    fds_[1] = -1;
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-};
+using testkit::Pipe;
+using testkit::scan;
 
 TEST(RedirectedKeyboard, HandsOutEveryByteThenEnds) {
   Pipe input;
@@ -208,48 +191,42 @@ TEST_F(TerminalKeyboardTest, DiscardDropsKeysTypedSoFar) {
   EXPECT_EQ(keyboard.pollKey(), "c");
 }
 
-}  // namespace
-}  // namespace kestrane::host
-
-namespace kestrane::host {
-namespace {
-
 // With the real clock: an Esc that was already there when a poll read it is
 // decided by that poll, which waits out the gap for a byte that would make
-// it a sequence (a sheet written slowly, with Esc typed meanwhile).
-TEST(TerminalKeyboardGap, AnEscWaitingBeforeThePollIsTheEscKeyAtThatPoll) {
+// it a sequence (a sheet written slowly, with Esc typed meanwhile). Each case:
+// what the terminal had sent before the first poll, and the keys that poll
+// and the next ones give.
+struct WaitingInputCase {
+  const char* name;
+  std::string sent;
+  std::vector<std::string> keys;
+};
+
+const WaitingInputCase waitingInputCases[] = {
+    {"AnEscIsTheEscKeyAtThatPoll", "\x1b", {"\x1b", ""}},
+    {"AKeyBeforeTheEscComesFirstAndTheEscAtTheNextPoll", "x\x1b", {"x", "\x1b"}},
+    {"ASequenceWaitingWholeIsNeverEsc",
+     "\x1b[A\x1bOP\x1b"
+     "a",
+     {scan(72), scan(59), scan(30), ""}},
+};
+
+class TerminalKeyboardWaitingInput : public ::testing::TestWithParam<WaitingInputCase> {};
+
+TEST_P(TerminalKeyboardWaitingInput, IsDecidedByThePollsThatReadIt) {
+  const WaitingInputCase& c = GetParam();
   Pipe input;
   SignalEvents events;
   TerminalKeyboard keyboard(input.reader(), events);
-  input.send("\x1b");
-  EXPECT_EQ(keyboard.pollKey(), "\x1b");
-  EXPECT_EQ(keyboard.pollKey(), "");
+  input.send(c.sent);
+  for (const std::string& key : c.keys) EXPECT_EQ(keyboard.pollKey(), key);
 }
 
-TEST(TerminalKeyboardGap, AKeyBeforeTheEscComesFirstAndTheEscAtTheNextPoll) {
-  Pipe input;
-  SignalEvents events;
-  TerminalKeyboard keyboard(input.reader(), events);
-  input.send("x\x1b");
-  EXPECT_EQ(keyboard.pollKey(), "x");
-  EXPECT_EQ(keyboard.pollKey(), "\x1b");
-}
+INSTANTIATE_TEST_SUITE_P(TerminalKeyboardGap, TerminalKeyboardWaitingInput, ::testing::ValuesIn(waitingInputCases),
+                         [](const ::testing::TestParamInfo<WaitingInputCase>& info) { return info.param.name; });
 
-TEST(TerminalKeyboardGap, ASequenceWaitingWholeIsNeverEsc) {
-  Pipe input;
-  SignalEvents events;
-  TerminalKeyboard keyboard(input.reader(), events);
-  input.send(
-      "\x1b[A\x1bOP\x1b"
-      "a");
-  EXPECT_EQ(keyboard.pollKey(), scan(72));
-  EXPECT_EQ(keyboard.pollKey(), scan(59));
-  EXPECT_EQ(keyboard.pollKey(), scan(30));
-  EXPECT_EQ(keyboard.pollKey(), "");
-}
-
-// With a fake clock: the rest of a sequence
-// that comes while the poll waits out the gap makes it a sequence.
+// With a fake clock: the rest of a sequence that comes while the poll waits
+// out the gap makes it a sequence.
 TEST(TerminalKeyboardGap, TheRestOfASequenceThatComesWithinTheGapOfThePollIsNoEsc) {
   Pipe input;
   SignalEvents events;
@@ -265,12 +242,6 @@ TEST(TerminalKeyboardGap, TheRestOfASequenceThatComesWithinTheGapOfThePollIsNoEs
   input.send("\x1b");
   EXPECT_EQ(keyboard.pollKey(), scan(80));
 }
-
-}  // namespace
-}  // namespace kestrane::host
-
-namespace kestrane::host {
-namespace {
 
 TEST(RedirectedKeyboardOffset, AnOrdinaryFileIsLeftJustPastTheLastKeyTaken) {
   char name[] = "/tmp/kestrane-keys-XXXXXX";

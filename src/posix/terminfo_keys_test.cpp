@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "console/key_decoder.h"
+#include "testkit/scan_key.h"
 
 namespace kestrane::host {
 namespace {
 
-std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+using testkit::scan;
 
 // A string capability as terminfo(5) writes it: \E, ^X, \n, \NNN and the rest.
 std::string unescape(const std::string& text) {

@@ -12,8 +12,10 @@ done
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" = 0 ]; then
   echo "Installing:$missing"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+  # Another install may hold dpkg's lock (a second build at the same time):
+  # wait for it rather than fail.
+  apt-get -o DPkg::Lock::Timeout=900 update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq $missing
 else
   echo "These Debian packages are missing:$missing" >&2
   echo "Install them with:  sudo apt-get update && sudo apt-get install -y$missing" >&2

@@ -138,19 +138,16 @@ TEST_F(ScreenListingTest, TheBytesAbove127OfANameAndACityShowAsTheirGlyphs) {
   ProgramInTmux term(dir.path());
   term.waitForText("[Esc]?");
   term.sendText("s");
-  const int count = static_cast<int>(board.users.size());
-  for (int record = 1; record <= count; ++record) {
-    SCOPED_TRACE("record " + std::to_string(record));
-    auto rows = term.waitForSheet("Record " + std::string(record < 10 ? "    " : "   ") + std::to_string(record) +
-                                  " of     " + std::to_string(count));
-    const std::string& name = shown[static_cast<std::size_t>(2 * (record - 1))];
-    const std::string& city = shown[static_cast<std::size_t>(2 * record - 1)];
-    // Each slot is 30 wide: the rest of it is blanks.
-    auto slot = [](const std::string& glyphs, std::size_t length) { return glyphs + std::string(30 - length, ' '); };
-    const std::size_t nameLength = texts[static_cast<std::size_t>(2 * (record - 1))].size();
-    const std::size_t cityLength = texts[static_cast<std::size_t>(2 * record - 1)].size();
-    EXPECT_TRUE(rows[2].starts_with("    │  Name: " + slot(name, nameLength) + " │")) << rows[2];
-    EXPECT_TRUE(rows[4].starts_with("    │  City: " + slot(city, cityLength) + " │")) << rows[4];
+  const std::string count = std::to_string(board.users.size());
+  // Each slot is 30 wide: the rest of it is blanks.
+  auto slot = [&](std::size_t text) { return shown[text] + std::string(30 - texts[text].size(), ' '); };
+  for (std::size_t user = 0; user < board.users.size(); ++user) {
+    const std::string record = std::to_string(user + 1);
+    SCOPED_TRACE("record " + record);
+    auto rows = term.waitForSheet("Record " + std::string(5 - record.size(), ' ') + record + " of " +
+                                  std::string(5 - count.size(), ' ') + count);
+    EXPECT_TRUE(rows[2].starts_with("    │  Name: " + slot(2 * user) + " │")) << rows[2];
+    EXPECT_TRUE(rows[4].starts_with("    │  City: " + slot(2 * user + 1) + " │")) << rows[4];
     term.sendText(" ");
   }
   EXPECT_EQ(term.waitForExit(), 0);

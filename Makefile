@@ -20,12 +20,16 @@ build/release/build.ninja: | packages-build
 release: packages-build build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 
-# The sanitizer build, where warnings are errors. It is configured again only
-# when its tree is missing or was made without KESTRANE_WERROR.
+# The sanitizer build, where warnings are errors and every test is built: a
+# part a test needs that is missing stops its configure (KESTRANE_ALL_TESTS).
+# It is configured again only when its tree is missing or was made without
+# those two.
 asan: packages-test
 	@if ! grep -qxF 'KESTRANE_WERROR:BOOL=ON' build/asan/CMakeCache.txt 2>/dev/null || \
+	    ! grep -qxF 'KESTRANE_ALL_TESTS:BOOL=ON' build/asan/CMakeCache.txt 2>/dev/null || \
 	    [ ! -f build/asan/build.ninja ]; then \
-	  set -x; cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_SANITIZE=ON -DKESTRANE_WERROR=ON; \
+	  set -x; cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_SANITIZE=ON -DKESTRANE_WERROR=ON \
+	    -DKESTRANE_ALL_TESTS=ON; \
 	fi
 	cmake --build build/asan -j $(JOBS)
 

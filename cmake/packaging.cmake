@@ -45,7 +45,7 @@ install(PROGRAMS ${CMAKE_CURRENT_SOURCE_DIR}/batch/kestrane-batch DESTINATION ${
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/debian/copyright ${CMAKE_CURRENT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-if(KESTRANE_TESTS)
+if(KESTRANE_TESTS AND KESTRANE_HAVE_GROFF)
   # The manual pages render without a single warning.
   add_test(NAME packaging.man_page
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/packaging/check_man_page.sh
@@ -56,7 +56,9 @@ if(KESTRANE_TESTS)
                    ${KESTRANE_BATCH_MAN_PAGE} ${PROJECT_VERSION}
                    NAME SYNOPSIS DESCRIPTION OPTIONS "\"EXIT STATUS\"" FILES EXAMPLES "\"SEE ALSO\"")
   set_tests_properties(packaging.batch_man_page PROPERTIES TIMEOUT 60)
+endif()
 
+if(KESTRANE_TESTS AND KESTRANE_HAVE_SHELLCHECK)
   # The batch companion is a plain POSIX shell script that shellcheck passes.
   add_test(NAME packaging.batch_script_shellcheck
            COMMAND shellcheck --shell=sh ${CMAKE_CURRENT_SOURCE_DIR}/batch/kestrane-batch)

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "testkit/cp437_reference.h"
+
 namespace kestrane::host {
 namespace {
 
@@ -22,6 +24,23 @@ TEST(Cp437, GlyphsOfSelectedBytes) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(std::string(cp437Glyph(c.byte)), c.utf8) << "byte " << int(c.byte);
+  }
+}
+
+// Every byte against a reference made apart from the code's table (see
+// scripts/write-cp437-reference.py): its character, the glyph the terminal
+// is sent, and the byte a key of that character gives. NUL and the no-break
+// space 0xFF show as a plain blank.
+TEST(Cp437, EveryByteIsTheReferenceCharacter) {
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    const testkit::Cp437Reference& reference = testkit::cp437Reference[b];
+    EXPECT_EQ(cp437ToUnicode(byte), reference.character) << "byte " << b;
+    const std::string glyph = b == 0x00 || b == 0xFF ? " " : reference.utf8;
+    EXPECT_EQ(std::string(cp437Glyph(byte)), glyph) << "byte " << b;
+    if (b != 0x00) {
+      EXPECT_EQ(unicodeToCp437(reference.character), std::optional<std::uint8_t>(byte)) << "byte " << b;
+    }
   }
 }
 

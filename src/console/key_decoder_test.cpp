@@ -121,6 +121,47 @@ TEST(KeyDecoder, TranslatesTerminalInputIntoPcKeys) {
   for (const auto& c : cases) EXPECT_EQ(decode(c.input), c.keys) << c.name;
 }
 
+// The PC keyboard's character keys, row by row as they stand on the US
+// keyboard, each row with the scan code of its first key; the keys of a row
+// have consecutive codes. Alt with a key gives its scan code, whether Shift
+// is held or not, except on the digit row, where the PC gives Alt codes of
+// their own: 118 more than the key's scan code (Alt-1 is 120).
+struct KeyRow {
+  const char* plain;
+  const char* shifted;
+  int firstScan;
+  int altOffset;
+};
+
+// clang-format off
+const KeyRow pcKeyRows[] = {
+    {"1234567890-=",  "!@#$%^&*()_+",  2, 118},
+    {"qwertyuiop[]",  "QWERTYUIOP{}", 16,   0},
+    {"asdfghjkl;'`",  "ASDFGHJKL:\"~", 30,   0},
+    {"\\zxcvbnm,./",  "|ZXCVBNM<>?",  43,   0},
+};
+// clang-format on
+
+// Alt as terminals send it, Esc put before the key's character (or two Escs,
+// as before a sequence): every letter, digit and punctuation key, with Shift
+// and without, is its PC scan code. Esc O and Esc [ are Alt-O and Alt-[ once
+// the gap has passed with nothing more.
+TEST(KeyDecoder, AltWithEveryCharacterKeyIsThatKeysScanCode) {
+  for (const KeyRow& row : pcKeyRows) {
+    const std::string plain = row.plain, shifted = row.shifted;
+    ASSERT_EQ(plain.size(), shifted.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      const int code = row.firstScan + static_cast<int>(i) + row.altOffset;
+      for (char ch : {plain[i], shifted[i]}) {
+        for (const std::string alt : {"\x1b", "\x1b\x1b"}) {
+          EXPECT_EQ(decode(alt + ch, true), std::vector<std::string>{scan(code)})
+              << "Alt-" << ch << " after " << alt.size() << " Esc";
+        }
+      }
+    }
+  }
+}
+
 TEST(KeyDecoder, HoldsALoneEscUntilTheTimeout) {
   KeyDecoder decoder;
   decoder.feed(27);

@@ -278,6 +278,79 @@ TEST_F(ProgramTest, APrinterFailureIsReportedOnceAndAFailureMetFirstAtTheCloseAs
   }
 }
 
+// A clock that gives each date in turn, one a read, then the last for good.
+class TurningClock : public host::Clock {
+ public:
+  explicit TurningClock(std::vector<host::Date> dates) : dates_(std::move(dates)) {}
+  host::Date today() override {
+    const host::Date date = dates_[next_];
+    if (next_ + 1 < dates_.size()) ++next_;
+    return date;
+  }
+
+ private:
+  std::vector<host::Date> dates_;
+  std::size_t next_ = 0;
+};
+
+// Every heading line of the sheets in `out`: from its five blanks before the
+// title to the end of its line.
+std::vector<std::string> headings(const std::string& out) {
+  const std::string start = "     KESTRANE v1.2     ";
+  std::vector<std::string> found;
+  for (std::size_t at = out.find(start); at != std::string::npos; at = out.find(start, at + 1)) {
+    found.push_back(out.substr(at, out.find_first_of("\r\n", at) - at));
+  }
+  return found;
+}
+
+// The date is read for every sheet: a date whose month or year alone
+// changes between two sheets (the day stays) heads the sheet after it, on
+// every destination.
+TEST_F(ProgramTest, EachSheetIsHeadedWithTheDateOfItsOwnReadOfTheClock) {
+  struct Destination {
+    const char* name;
+    std::string key;
+    bool device;  // KESTRANE.TXT is a device
+  };
+  const Destination destinations[] = {
+      {"screen", "s", false}, {"printer", "p", false}, {"text file", "f", false}, {"device", "f", true}};
+  struct Turn {
+    const char* name;
+    host::Date first, second;
+    std::vector<std::string> headings;
+  };
+  const Turn turns[] = {
+      {"next month",
+       {2026, 11, 23},
+       {2026, 12, 23},
+       {"     KESTRANE v1.2     11-23-2026", "     KESTRANE v1.2     12-23-2026"}},
+      {"next year",
+       {2026, 12, 23},
+       {2027, 12, 23},
+       {"     KESTRANE v1.2     12-23-2026", "     KESTRANE v1.2     12-23-2027"}},
+  };
+  for (const Destination& d : destinations) {
+    for (const Turn& t : turns) {
+      SCOPED_TRACE(std::string(d.name) + ", " + t.name);
+      files.addFile(home + "/KESTRANE.TXT", "");
+      if (d.device) files.markDevice(home + "/KESTRANE.TXT");
+      display = testkit::FakeDisplay();
+      printer = testkit::FakePrinter();
+      TurningClock turning({t.first, t.second});
+      keyboard.keys.assign(8, " ");
+      keyboard.keys.push_front(d.key);
+      host::Host host{files, keyboard, display, printer, turning, systemConsole};
+      EXPECT_EQ(runProgram(host), 0);
+      const std::string out = d.key == "s"   ? display.events
+                              : d.key == "p" ? printer.received
+                                             : files.contents(home + "/KESTRANE.TXT").value_or("");
+      EXPECT_EQ(headings(out), t.headings) << out;
+      files.remove(home + "/KESTRANE.TXT");
+    }
+  }
+}
+
 TEST_F(ProgramTest, TheTrapsFullDiskIsReportedThroughTheSystemConsole) {
   UserFields user;
   user.name = "BAD";

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -189,6 +190,33 @@ TEST_F(TerminalKeyboardTest, DiscardDropsKeysTypedSoFar) {
   EXPECT_EQ(keyboard.pollKey(), "");
   input.send("c");
   EXPECT_EQ(keyboard.pollKey(), "c");
+}
+
+// An Esc the keyboard has read, whose gap then runs out with no poll in
+// between (a sheet being written meanwhile), on a terminal that announces its
+// input and has announced nothing since: the next wait ends on it, and the
+// next poll for Esc gives it.
+class TerminalKeyboardGapRunOut : public TerminalKeyboardTest {
+ protected:
+  void SetUp() override {
+    events.setInputAnnounced(true);
+    input.send("\x1b");
+    events.noteInput();
+    ASSERT_EQ(keyboard.pollKey(), "") << "the gap has not passed yet";
+    now += TerminalKeyboard::escapeGapNanoseconds;
+  }
+};
+
+TEST_F(TerminalKeyboardGapRunOut, TheNextWaitEndsOnTheEsc) {
+  Waits waits{events};
+  keyboard.waitThrough(waits);
+  Pipe quiet;  // nothing is ever written to it
+  EXPECT_EQ(waits.sleep(quiet.reader(), POLLIN, 5000), Waits::Woken::stopped);
+}
+
+TEST_F(TerminalKeyboardGapRunOut, TheNextPollForEscGivesIt) {
+  EXPECT_EQ(keyboard.pollForEsc(), EscPoll::esc);
+  EXPECT_EQ(keyboard.pollForEsc(), EscPoll::noEsc);
 }
 
 // With the real clock: an Esc that was already there when a poll read it is

@@ -6,6 +6,7 @@
 #include "e2e/board.h"
 #include "e2e/harness.h"
 #include "e2e/listing_support.h"
+#include "testkit/cp437_reference.h"
 
 namespace kestrane::e2e {
 namespace {
@@ -107,6 +108,49 @@ TEST_F(ScreenListingTest, AFullDiskMetOnlyByTheTrapsCloseAsksForAKey) {
   EXPECT_EQ(term.waitForExit(), 0);
   EXPECT_TRUE(term.terminalRestored());
   EXPECT_EQ(readFile(dir / "KESTRANE.TXT"), aliceSheetInFile(1).substr(0, 512));
+}
+
+// Names and cities made of the bytes 128 to 255, each shown as its code page
+// 437 glyph; the no-break space 255 looks like a blank, and the terminal is
+// sent one. Each text ends in "|", so that the trim keeps its last byte.
+TEST_F(ScreenListingTest, TheBytesAbove127OfANameAndACityShowAsTheirGlyphs) {
+  std::vector<std::string> texts;  // as written, code page 437
+  std::vector<std::string> shown;  // as the terminal shows them, UTF-8
+  for (int from = 128; from < 256; from += 29) {
+    std::string text, glyphs;
+    for (int b = from; b < from + 29 && b < 256; ++b) {
+      text.push_back(static_cast<char>(b));
+      glyphs += b == 0xFF ? " " : testkit::cp437Reference[b].utf8;
+    }
+    texts.push_back(text + "|");
+    shown.push_back(glyphs + "|");
+  }
+  texts.push_back("|");
+  shown.push_back("|");
+  Board board;
+  for (std::size_t i = 0; i + 1 < texts.size(); i += 2) {
+    UserFields user = alice();
+    user.name = texts[i];
+    user.city = texts[i + 1];
+    board.users.push_back(user);
+  }
+  writeBoard(dir.path(), board);
+  ProgramInTmux term(dir.path());
+  term.waitForText("[Esc]?");
+  term.sendText("s");
+  const std::string count = std::to_string(board.users.size());
+  // Each slot is 30 wide: the rest of it is blanks.
+  auto slot = [&](std::size_t text) { return shown[text] + std::string(30 - texts[text].size(), ' '); };
+  for (std::size_t user = 0; user < board.users.size(); ++user) {
+    const std::string record = std::to_string(user + 1);
+    SCOPED_TRACE("record " + record);
+    auto rows = term.waitForSheet("Record " + std::string(5 - record.size(), ' ') + record + " of " +
+                                  std::string(5 - count.size(), ' ') + count);
+    EXPECT_TRUE(rows[2].starts_with("    │  Name: " + slot(2 * user) + " │")) << rows[2];
+    EXPECT_TRUE(rows[4].starts_with("    │  City: " + slot(2 * user + 1) + " │")) << rows[4];
+    term.sendText(" ");
+  }
+  EXPECT_EQ(term.waitForExit(), 0);
 }
 
 }  // namespace

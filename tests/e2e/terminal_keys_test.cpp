@@ -8,6 +8,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/prompt_screen.h"
+#include "testkit/cp437_reference.h"
 
 namespace kestrane::e2e {
 namespace {
@@ -53,6 +54,29 @@ TEST_F(TerminalKeysTest, AltUpAndShiftTabAtThePromptAreKeysAndThePromptWaitsOn) 
   term.sendKeys("Escape");
   EXPECT_EQ(term.waitForExit(), 0);
   EXPECT_TRUE(term.terminalRestored());
+}
+
+// Alt-R, as the terminal sends it, is the two bytes 0 and 19 (the R key's
+// scan code), echoed at the prompt as the screen shows them: 0 as a blank
+// cell, 19 as its glyph; then the last of the two is blanked again. The echo
+// is seen in the screen's transcript, which standard output gets when it is
+// not the terminal; the keys still come from the terminal.
+TEST_F(TerminalKeysTest, AltRAtThePromptEchoesItsTwoBytesAsTheScreenShowsThem) {
+  const std::string transcript = dir / "transcript";
+  ProgramInTmux term(dir.path(), {}, "exec >" + transcript);
+  const std::string prompt = promptRow + " ";
+  auto transcriptEndsWith = [&](const std::string& end) {
+    return [&transcript, end](const std::vector<std::string>&, std::pair<int, int>) {
+      return fileExists(transcript) && readFile(transcript).ends_with(end);
+    };
+  };
+  term.waitFor(transcriptEndsWith(prompt), "for the prompt in the transcript");
+  term.sendKeys("M-r");
+  const std::string echo = std::string(" ") + testkit::cp437Reference[19].utf8 + "\b \b";
+  term.waitFor(transcriptEndsWith(prompt + echo), "for the echo of Alt-R in the transcript");
+  term.sendKeys("Escape");
+  EXPECT_EQ(term.waitForExit(), 0);
+  EXPECT_TRUE(readFile(transcript).ends_with(prompt + echo)) << "Esc is not echoed";
 }
 
 }  // namespace

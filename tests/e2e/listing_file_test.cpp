@@ -121,11 +121,13 @@ TEST_F(FileListingTest, UserFilesUpToTheLargestSizeAndPastItAreCountedInWholeRec
   for (const auto& c : cases) {
     SCOPED_TRACE("USERS.DAT of " + std::to_string(c.bytes) + " bytes");
     std::filesystem::resize_file(std::filesystem::path(dir.path()) / "BOARD" / "MWORK" / "USERS.DAT", c.bytes);
+    std::filesystem::remove(std::filesystem::path(dir.path()) / "KESTRANE.TXT");
     RunOptions options;
     options.workingDirectory = dir.path();
     options.input = "fx\x1b";  // the file, then Esc at the poll after the first sheet
     const RunResult result = runRedirected(options);
     EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_TRUE(result.output.ends_with("[Esc]? f")) << result.output;
     const std::string file = listing();
     ASSERT_TRUE(file.ends_with(formFeedLine)) << file;
     std::vector<std::string> lines = splitLines(file.substr(0, file.size() - formFeedLine.size()));

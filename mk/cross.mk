@@ -9,18 +9,18 @@
 #   make package ARCH=arm64|armhf       build/package-ARCH/kestrane_<version>_ARCH.deb,
 #                                       cross-built by dpkg-buildpackage -a ARCH
 #   make package-check ARCH=arm64|armhf the package test of that package
-#   make cross-test                     all of these for both architectures (in `make test`)
+#   make cross-test                     all of these for both architectures, then the
+#                                       listings of amd64, arm64 and armhf compared (the
+#                                       last step of `make test`)
 #
 # What they need is installed on demand (scripts/ensure-cross-packages.sh).
 # qemu-user-static is run directly, without binfmt registration: a test
 # program is linked statically and run without -L, so that every absolute
 # path it looks up is this machine's own; the packaged, dynamically linked
 # program runs with -L /usr/TRIPLET, where Debian's cross libraries are.
+# The toolchains and emulators of each architecture are named in
+# cmake/toolchains/ARCH.cmake.
 CROSS_ARCHES := arm64 armhf
-CROSS_TRIPLET_arm64 := aarch64-linux-gnu
-CROSS_TRIPLET_armhf := arm-linux-gnueabihf
-CROSS_QEMU_arm64 := qemu-aarch64-static
-CROSS_QEMU_armhf := qemu-arm-static
 CROSS_BUILD = build/cross-$(ARCH)
 # The end-to-end tests that run against a cross-built program.
 CROSS_E2E_TESTS := ^(FileListingTest|FailureMessageTest|StartupTest|ScreenListingTest)\.
@@ -51,8 +51,11 @@ cross-check: packages-cross asan
 	sh tests/cross/same_listing_everywhere.sh $(CROSS_BUILD)/same-listing build/asan/kestrane-board \
 	  build/asan/kestrane $(CROSS_BUILD)/kestrane-emulated
 
-# Both architectures, tests and packages.
+# Both architectures, tests and packages; then the listings of all three
+# side by side.
 cross-test:
 	@for arch in $(CROSS_ARCHES); do \
 	  $(MAKE) --no-print-directory cross-check package-check ARCH=$$arch || exit 1; \
 	done
+	sh tests/cross/same_listing_everywhere.sh build/cross-same-listing build/asan/kestrane-board build/asan/kestrane \
+	  $(foreach arch,$(CROSS_ARCHES),build/cross-$(arch)/kestrane-emulated)

@@ -30,8 +30,10 @@ PACKAGE_VERSION := ${shell sed -n '1s/^kestrane (\([^)]*\)).*/\1/p' debian/chang
 .PHONY: install uninstall package packages-package packages-package-test autopkgtest package-check \
         package-clean-root
 
-# ARCH names the architecture to build for, this machine's when empty.
-ARCH ?=
+# ARCH names the architecture to build for, this machine's when empty. It is
+# taken from the command line only: an ARCH in the environment, which some
+# systems set to their own name for it, is not.
+ARCH :=
 PACKAGE_ARCH_SUFFIX = $(if $(ARCH),-$(ARCH))
 
 packages-package: packages-build $(if $(ARCH),packages-cross)

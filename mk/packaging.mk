@@ -5,13 +5,15 @@
 #   make uninstall [DESTDIR=]                     removes what the last make install put there
 #   make package                                  build/package/kestrane_<version>_<arch>.deb,
 #                                                 built by dpkg-buildpackage from debian/
+#                                                 (ARCH=arm64 or armhf: cross-built, mk/cross.mk)
 #   make autopkgtest                              the package's autopkgtests against that .deb
 #   make package-clean-root                       builds the package in a fresh Debian 12 root
 #                                                 (mmdebstrap; needs the network)
 #   make package-check                            the package test of `make test`: builds the
 #                                                 package twice and runs lintian, hardening-check,
 #                                                 blhc, the byte-for-byte comparison and the
-#                                                 autopkgtests
+#                                                 autopkgtests (ARCH=arm64 or armhf: of the
+#                                                 cross-built package, run under emulation)
 PREFIX ?= /usr/local
 DESTDIR ?=
 # dpkg-buildpackage and its build dependencies (debian/control's
@@ -28,7 +30,13 @@ PACKAGE_VERSION := ${shell sed -n '1s/^kestrane (\([^)]*\)).*/\1/p' debian/chang
 .PHONY: install uninstall package packages-package packages-package-test autopkgtest package-check \
         package-clean-root
 
-packages-package: packages-build
+# ARCH names the architecture to build for, this machine's when empty. It is
+# taken from the command line only: an ARCH in the environment, which some
+# systems set to their own name for it, is not.
+ARCH :=
+PACKAGE_ARCH_SUFFIX = $(if $(ARCH),-$(ARCH))
+
+packages-package: packages-build $(if $(ARCH),packages-cross)
 	@scripts/ensure-packages.sh $(PACKAGE_PACKAGES)
 
 packages-package-test: packages-package
@@ -57,7 +65,7 @@ uninstall:
 # dpkg-buildpackage -us -uc -b, run in a copy of the tree under
 # build/package, so the package and everything else it writes stay there.
 package: packages-package
-	scripts/build-package.sh build/package $(JOBS)
+	scripts/build-package.sh build/package$(PACKAGE_ARCH_SUFFIX) $(JOBS) binary $(ARCH)
 
 # The autopkgtests against the package `make package` built, unpacked into a
 # scratch root (the machine's own packages are left as they are).
@@ -68,7 +76,7 @@ autopkgtest:
 	  build/package/kestrane_$(PACKAGE_VERSION)_$$(dpkg --print-architecture).deb .
 
 package-check: packages-package-test
-	sh tests/packaging/check_package.sh build/package-check $(JOBS)
+	sh tests/packaging/check_package.sh build/package-check$(PACKAGE_ARCH_SUFFIX) $(JOBS) $(ARCH)
 
 # Build-Depends are complete: the package builds in a root that holds only
 # Debian's essential packages, build-essential, apt and what they name.

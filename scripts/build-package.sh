@@ -14,8 +14,10 @@
 # (SOURCE_DATE_EPOCH) whatever the dates in the checkout.
 # With the third argument "full" it builds the source package too
 # (kestrane_VERSION.dsc and .tar.xz), for lintian to check the source; with
-# "copy" it only makes the copy.
-# Usage: build-package.sh DIR [JOBS [binary|full|copy]]
+# "copy" it only makes the copy. With ARCH (arm64, armhf), the package is
+# cross-built for that architecture with Debian's cross toolchain
+# (dpkg-buildpackage -a ARCH).
+# Usage: build-package.sh DIR [JOBS [binary|full|copy [ARCH]]]
 set -euo pipefail
 dir=$1
 jobs=${2:-$(nproc)}
@@ -28,7 +30,9 @@ esac
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 version=$(sed -n '1s/^kestrane (\([^)]*\)).*/\1/p' "$top/debian/changelog")
-arch=$(dpkg --print-architecture)
+arch=${4:-$(dpkg --print-architecture)}
+cross=
+[ "$arch" = "$(dpkg --print-architecture)" ] || cross=-a$arch
 [ -n "$version" ] || { echo "debian/changelog names no version" >&2; exit 1; }
 
 mkdir -p "$dir"
@@ -48,8 +52,8 @@ fi
 [ -n "$build" ] || exit 0
 
 log="$dir/kestrane_${version}_${arch}.build"
-echo "dpkg-buildpackage -us -uc $build in $src (log: $log)"
-if ! (cd "$src" && dpkg-buildpackage -us -uc "$build" -J"$jobs") >"$log" 2>&1; then
+echo "dpkg-buildpackage -us -uc $build $cross in $src (log: $log)"
+if ! (cd "$src" && dpkg-buildpackage -us -uc "$build" ${cross:+"$cross"} -J"$jobs") >"$log" 2>&1; then
   tail -n 40 "$log" >&2
   echo "dpkg-buildpackage failed; the whole log is $log" >&2
   exit 1

@@ -2,7 +2,9 @@
 // KESTRANE.
 //
 //   kestrane-board demo DIR          a small board of a dozen users
-//   kestrane-board generate DIR N    the same layout with N generated users
+//   kestrane-board generate DIR N [SEED]
+//                                    the same layout with N generated users, drawn
+//                                    with SEED (a fixed one when none is given)
 //
 // Both write DIR/KESTRANE.CFG naming the main directory QUORVO, and in
 // DIR/QUORVO/MWORK/ the files FAREA.DAT (6 file areas), MCONF.DAT (4 message
@@ -221,10 +223,11 @@ std::vector<UserFields> demoUsers() {
 }
 
 // Generated users: names, places and counters drawn from fixed lists by a
-// pseudo-random sequence with a fixed start value, so every run writes the
-// same board.
+// pseudo-random sequence with a fixed start value, so every run with the same
+// seed writes the same board.
 class UserGenerator {
  public:
+  explicit UserGenerator(std::uint32_t seed) : random_(seed) {}
   UserFields next(std::uint32_t number) {
     static constexpr std::string_view first[] = {"ALICE", "BRUNO", "CLARA", "DAVID", "EDITH", "FELIX", "GRETA",
                                                   "HUGO", "INGRID", "JONAS", "KAREN", "LUKAS", "MARIA", "NIKO",
@@ -298,11 +301,11 @@ class UserGenerator {
     return twoDigits(1 + below(12)) + "-" + twoDigits(1 + below(28)) + "-" + twoDigits(year % 100);
   }
 
-  std::mt19937 random_{19961220u};
+  std::mt19937 random_;
 };
 
 int usage() {
-  std::fputs("usage: kestrane-board demo DIR\n       kestrane-board generate DIR N\n", stderr);
+  std::fputs("usage: kestrane-board demo DIR\n       kestrane-board generate DIR N [SEED]\n", stderr);
   return 2;
 }
 
@@ -317,11 +320,14 @@ int main(int argc, char** argv) {
                  [&](std::uint32_t n) { return users[n - 1]; });
       return 0;
     }
-    if (args.size() == 3 && args[0] == "generate") {
-      std::uint32_t count = 0;
-      auto [end, ec] = std::from_chars(args[2].data(), args[2].data() + args[2].size(), count);
-      if (ec != std::errc() || end != args[2].data() + args[2].size()) return usage();
-      UserGenerator generator;
+    if ((args.size() == 3 || args.size() == 4) && args[0] == "generate") {
+      const auto number = [](std::string_view text, std::uint32_t& value) {
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return ec == std::errc() && end == text.data() + text.size();
+      };
+      std::uint32_t count = 0, seed = 19961220u;
+      if (!number(args[2], count) || (args.size() == 4 && !number(args[3], seed))) return usage();
+      UserGenerator generator(seed);
       writeBoard(fs::path(args[1]), layout, count, [&](std::uint32_t n) { return generator.next(n); });
       return 0;
     }

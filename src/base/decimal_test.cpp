@@ -60,8 +60,10 @@ TEST(WriteDigits, WritesMagnitudesOfEveryLength) {
 
 TEST(WriteDigits, WritesWideMagnitudes) {
   EXPECT_EQ(decimal(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
+#if defined(__SIZEOF_INT128__)
   __extension__ typedef unsigned __int128 Wide;
   EXPECT_EQ(decimal(~Wide{0}), "340282366920938463463374607431768211455");
+#endif
 }
 
 TEST(WriteDigits, TouchesNothingInFrontOfTheDigits) {

@@ -163,19 +163,13 @@ constexpr std::size_t pastLastMarked(std::uint64_t mask) noexcept {
 
 }  // namespace detail
 
-// The text without its trailing bytes outside 0x21..0x7E (steps 200, 210).
-// Inline, so that for a field of known width the search is laid out in full.
-[[gnu::always_inline]] inline std::string_view trimText(std::string_view text) noexcept {
-  using namespace detail;
+namespace detail {
+
+// trimText without vector instructions: the form every target has, and the
+// whole of trimText where SSE2 is missing (ARM).
+[[gnu::always_inline]] inline std::string_view trimTextByWords(std::string_view text) noexcept {
   const char* const bytes = text.data();
   std::size_t length = text.size();
-#if defined(__SSE2__)
-  if (length >= 16 && length <= 32) {
-    // Two reads of sixteen bytes, the second ending with the text.
-    const std::uint32_t kept = stayingBytes(bytes) | stayingBytes(bytes + length - 16) << (length - 16);
-    return text.substr(0, kept != 0 ? static_cast<std::size_t>(32 - std::countl_zero(kept)) : 0);
-  }
-#endif
   // Eight bytes at a time from the end while none of them stays; in the
   // first eight that hold one, the last such byte ends the text.
   while (length >= 8) {
@@ -196,6 +190,23 @@ constexpr std::size_t pastLastMarked(std::uint64_t mask) noexcept {
     --length;
   }
   return text.substr(0, length);
+}
+
+}  // namespace detail
+
+// The text without its trailing bytes outside 0x21..0x7E (steps 200, 210).
+// Inline, so that for a field of known width the search is laid out in full.
+[[gnu::always_inline]] inline std::string_view trimText(std::string_view text) noexcept {
+#if defined(__SSE2__)
+  const std::size_t length = text.size();
+  if (length >= 16 && length <= 32) {
+    // Two reads of sixteen bytes, the second ending with the text.
+    const char* const bytes = text.data();
+    const std::uint32_t kept = detail::stayingBytes(bytes) | detail::stayingBytes(bytes + length - 16) << (length - 16);
+    return text.substr(0, kept != 0 ? static_cast<std::size_t>(32 - std::countl_zero(kept)) : 0);
+  }
+#endif
+  return detail::trimTextByWords(text);
 }
 
 // Text field `f` of the record, trimmed as trimText trims it. A field of

@@ -13,6 +13,17 @@ namespace {
 using namespace std::string_literals;
 using Record = std::array<std::uint8_t, userRecordLength>;
 
+// The two forms of the trim: the one this target uses, and the one without
+// vector instructions that targets without SSE2 use; both are checked
+// wherever the tests run.
+struct TrimForm {
+  const char* name;
+  std::string_view (*trim)(std::string_view) noexcept;
+};
+const TrimForm trimForms[] = {
+    {"trimText", [](std::string_view t) noexcept { return trimText(t); }},
+    {"trimTextByWords", [](std::string_view t) noexcept { return detail::trimTextByWords(t); }}};
+
 TEST(TrimText, CutsTrailingBytesOutsideThePrintableRange) {
   const std::pair<std::string, std::string> cases[] = {
       {std::string(31, ' '), ""},
@@ -29,7 +40,9 @@ TEST(TrimText, CutsTrailingBytesOutsideThePrintableRange) {
       {"\x01\x02X", "\x01\x02X"},
       {"", ""},
   };
-  for (const auto& [text, trimmed] : cases) EXPECT_EQ(trimText(text), trimmed) << text;
+  for (const TrimForm& form : trimForms) {
+    for (const auto& [text, trimmed] : cases) EXPECT_EQ(form.trim(text), trimmed) << form.name << ": " << text;
+  }
 }
 
 // The last byte that stays may stand anywhere, behind any bytes that go, in a
@@ -45,10 +58,12 @@ TEST(TrimText, KeepsUpToTheLastPrintableByteWhereverItStands) {
         text[0] = 'Q';  // a printable byte before the last one stays too
         text[last] = static_cast<char>(kept);
         SCOPED_TRACE("length " + std::to_string(length) + ", the last at " + std::to_string(last));
-        EXPECT_EQ(trimText(text), std::string_view(text).substr(0, last + 1));
         std::string none(length, '\0');
         for (std::size_t i = 0; i < length; ++i) none[i] = static_cast<char>(goes[(i * 3 + last) % std::size(goes)]);
-        EXPECT_EQ(trimText(none), "");
+        for (const TrimForm& form : trimForms) {
+          EXPECT_EQ(form.trim(text), std::string_view(text).substr(0, last + 1)) << form.name;
+          EXPECT_EQ(form.trim(none), "") << form.name;
+        }
       }
     }
   }
@@ -67,6 +82,7 @@ TEST(TrimField, EveryFieldTrimmedInPlaceIsItsTextTrimmed) {
       const std::string_view alone(reinterpret_cast<const char*>(&r[f.offset]), f.width);
       SCOPED_TRACE("the field at " + std::to_string(f.offset) + ", the last at " + std::to_string(last));
       EXPECT_EQ(trimField(r, f), trimText(alone));
+      EXPECT_EQ(trimField(r, f), detail::trimTextByWords(alone));
       EXPECT_EQ(trimField(r, f).size(), last < f.width ? last + 1 : 0);
     }
   }

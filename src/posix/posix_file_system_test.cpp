@@ -283,6 +283,35 @@ TEST_F(PosixFileSystemTest, ReadAtReadsUpToTheEnd) {
   files.close(h);
 }
 
+// A board file past 2 GiB (a sparse one here) opens, has its whole size and
+// reads at any offset, on 32-bit targets too.
+TEST_F(PosixFileSystemTest, AFileBeyondTwoGibibytesOpensSizesAndReads) {
+  constexpr std::uint64_t lastRecord = (std::uint64_t{3} << 30) + 512;
+  {
+    std::ofstream out(dir / "HUGE", std::ios::binary);
+    out << "first";
+  }
+  fs::resize_file(dir / "HUGE", lastRecord);
+  {
+    std::fstream out(dir / "HUGE", std::ios::binary | std::ios::in | std::ios::out | std::ios::ate);
+    out << "last";
+  }
+  FileHandle h = -1;
+  ASSERT_EQ(files.open(path("HUGE"), Access::readOnly, h), FileFault::none);
+  std::uint64_t bytes = 0;
+  EXPECT_EQ(files.size(h, bytes), FileFault::none);
+  EXPECT_EQ(bytes, lastRecord + 4);
+  std::uint8_t buffer[8];
+  std::size_t got = 99;
+  EXPECT_EQ(files.readAt(h, lastRecord - 2, buffer, got), FileFault::none);
+  EXPECT_EQ(std::string(buffer, buffer + got), std::string(2, '\0') + "last");
+  EXPECT_EQ(files.readAt(h, (std::uint64_t{1} << 31) - 4, buffer, got), FileFault::none);
+  EXPECT_EQ(std::string(buffer, buffer + got), std::string(8, '\0'));
+  EXPECT_EQ(files.readAt(h, 0, buffer, got), FileFault::none);
+  EXPECT_EQ(std::string(buffer, buffer + 5), "first");
+  files.close(h);
+}
+
 TEST_F(PosixFileSystemTest, WriteAppendsAndTruncateStartsAgain) {
   writeFile("OUT", "old contents that are long");
   FileHandle h = -1;

@@ -6,6 +6,7 @@
 
 #include "base/decimal.h"
 #include "base/failure.h"
+#include "base/whole_float_digits.h"
 
 namespace kestrane {
 
@@ -154,8 +155,12 @@ void TemplateFormatter::putNumber(float value, LineMark mark) {
     first = writeDigits(static_cast<std::uint64_t>(magnitude), end);
   } else {
     // Every finite single-precision value is below 2^128.
+#if defined(__SIZEOF_INT128__)
     __extension__ typedef unsigned __int128 Wide;
     first = writeDigits(static_cast<Wide>(magnitude), end);
+#else
+    first = writeLargeWholeDigits(magnitude, end);
+#endif
   }
   writeNumberSlot(negative, first, end);
   finishItem(mark);

@@ -25,7 +25,7 @@ ForegroundJob::ForegroundJob(const RunOptions& options) {
   envp.reserve(environment.size() + 1);
   for (auto& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string binary = KESTRANE_BINARY;
+  std::string binary = programUnderTest();
   char* argv[] = {binary.data(), nullptr};
 
   int in[2], out[2];

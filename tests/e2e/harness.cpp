@@ -64,6 +64,11 @@ int unread(int fd) {
 
 }  // namespace
 
+std::string programUnderTest() {
+  const char* named = std::getenv("KESTRANE_E2E_PROGRAM");
+  return named != nullptr && *named != '\0' ? named : KESTRANE_BINARY;
+}
+
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -110,7 +115,7 @@ constexpr bool sanitized = false;
 class ProgramImage {
  public:
   explicit ProgramImage(const RunOptions& options)
-      : binary_(options.program.empty() ? KESTRANE_BINARY : options.program), arguments_(options.arguments) {
+      : binary_(options.program.empty() ? programUnderTest() : options.program), arguments_(options.arguments) {
     const char* path = std::getenv("PATH");
     environment_ = {"PATH=" + options.path.value_or(path ? path : "/usr/bin:/bin"), "LANG=C.UTF-8"};
     if (options.memoryLimit && sanitized) {
@@ -418,7 +423,7 @@ ProgramInTmux::ProgramInTmux(const std::string& workingDirectory, const std::vec
   const std::string state = shellQuote(state_.path());
   std::string run = "exec env LANG=C.UTF-8 LC_ALL=C.UTF-8";
   for (const auto& e : environment) run += " " + shellQuote(e);
-  run += " " + shellQuote(KESTRANE_BINARY);
+  run += " " + shellQuote(programUnderTest());
   const std::string script = "stty -g > " + state + "/stty.before; sh -c " +
                              shellQuote("echo $$ > " + state + "/pid.part; mv " + state + "/pid.part " + state +
                                         "/pid; " + setUp + (setUp.empty() ? "" : "; ") + run) +

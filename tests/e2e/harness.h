@@ -38,6 +38,11 @@ struct WaitTimedOut : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The program under test: this build's kestrane, or the one that
+// KESTRANE_E2E_PROGRAM names (a cross-built one, run under emulation by a
+// script).
+std::string programUnderTest();
+
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
@@ -55,7 +60,7 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::string program;                 // the program to run; kestrane when empty
+  std::string program;                 // the program to run; programUnderTest() when empty
   std::vector<std::string> arguments;  // its arguments
   std::string workingDirectory;
   std::string input;                           // standard input, from a file

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+
 #include "e2e/board.h"
 #include "e2e/harness.h"
 #include "e2e/listing_support.h"
@@ -97,6 +100,43 @@ TEST_F(FileListingTest, TheFormFeedLineIsFollowedByAKeyPoll) {
   // sheet then meets the end of the input.
   run("fxx");
   EXPECT_EQ(listing(), aliceSheetInFile() + formFeedLine);
+}
+
+// USERS.DAT up to its largest size and past it (sparse files): the count of
+// whole records, a file of 2^31 bytes or more counted as one of 2^31 - 1
+// bytes, a count of seven digits shown with "%" in its slot of five. Run on
+// 32-bit targets, where offsets past 2 GiB need 64-bit file sizes.
+TEST_F(FileListingTest, UserFilesUpToTheLargestSizeAndPastItAreCountedInWholeRecords) {
+  const struct {
+    std::uint64_t bytes;
+    const char* recordLine;  // from column 50 of the sheet's name line
+  } cases[] = {
+      {8388606u * 256 + 255, "Record     1 of %8388606    │"},
+      {8388607u * 256, "Record     1 of %8388607    │"},
+      {(std::uint64_t{1} << 31) - 1, "Record     1 of %8388607    │"},
+      {(std::uint64_t{1} << 32) + 256 * 3, "Record     1 of %8388607    │"},
+  };
+  writeBoard(dir.path(), Board{{alice()}});
+  const std::vector<std::string> aliceLines = splitLines(aliceSheetInFile(1));
+  for (const auto& c : cases) {
+    SCOPED_TRACE("USERS.DAT of " + std::to_string(c.bytes) + " bytes");
+    std::filesystem::resize_file(std::filesystem::path(dir.path()) / "BOARD" / "MWORK" / "USERS.DAT", c.bytes);
+    std::filesystem::remove(std::filesystem::path(dir.path()) / "KESTRANE.TXT");
+    RunOptions options;
+    options.workingDirectory = dir.path();
+    options.input = "fx\x1b";  // the file, then Esc at the poll after the first sheet
+    const RunResult result = runRedirected(options);
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_TRUE(result.output.ends_with("[Esc]? f")) << result.output;
+    const std::string file = listing();
+    ASSERT_TRUE(file.ends_with(formFeedLine)) << file;
+    std::vector<std::string> lines = splitLines(file.substr(0, file.size() - formFeedLine.size()));
+    ASSERT_EQ(lines.size(), aliceLines.size());
+    EXPECT_EQ(lines[2].substr(49), cp437(c.recordLine));
+    EXPECT_EQ(lines[2].substr(0, 49), aliceLines[2].substr(0, 49));
+    lines[2] = aliceLines[2];
+    EXPECT_EQ(lines, aliceLines) << "the sheet holds alice, today's date in its heading";
+  }
 }
 
 TEST_F(FileListingTest, EmptyUserFileGivesAnEmptyListing) {

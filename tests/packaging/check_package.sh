@@ -12,14 +12,26 @@
 #   - reproducibility: a second build, later, in another directory, with
 #     another umask, time zone and locale, gives byte-identical .debs;
 #   - the autopkgtests, against the package unpacked into a scratch root.
-# Usage: check_package.sh DIR [JOBS]     (everything is written under DIR)
+# With ARCH (arm64, armhf) the package is cross-built for it, and its
+# programs run under qemu-user (tests/packaging/emulate_programs.sh).
+# Usage: check_package.sh DIR [JOBS [ARCH]]     (everything is written under DIR)
 set -eu
 dir=$1
 jobs=${2:-$(nproc)}
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build="$top/scripts/build-package.sh"
 version=$(sed -n '1s/^kestrane (\([^)]*\)).*/\1/p' "$top/debian/changelog")
-arch=$(dpkg --print-architecture)
+arch=${3:-$(dpkg --print-architecture)}
+triplet=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
+# How a program of the package runs here: as it is, or under emulation.
+emulator=
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+  case $arch in
+    arm64) emulator="qemu-aarch64-static -L /usr/$triplet" ;;
+    armhf) emulator="qemu-arm-static -L /usr/$triplet" ;;
+    *) echo "check_package.sh: no emulator for $arch" >&2; exit 2 ;;
+  esac
+fi
 failures=0
 fail() {
   echo "FAIL: $*" >&2
@@ -33,7 +45,7 @@ first="$dir/first"
 second="$dir/second/elsewhere"
 
 # The first build makes the source package as well, for lintian.
-"$build" "$first" "$jobs" full
+"$build" "$first" "$jobs" full "$arch"
 deb="$first/kestrane_${version}_${arch}.deb"
 dbgsym="$first/kestrane-dbgsym_${version}_${arch}.deb"
 for f in "$deb" "$dbgsym" "$first/kestrane_${version}.dsc"; do
@@ -66,7 +78,7 @@ for line in '-rwxr-xr-x root/root ./usr/bin/kestrane' \
             '-rw-r--r-- root/root ./usr/share/doc/kestrane/changelog.gz'; do
   grep -Fqx -- "$line" "$dir/files" || fail "the package lacks '$line'"
 done
-manifest="$first/kestrane-$version/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/install_manifest.txt"
+manifest="$first/kestrane-$version/obj-$triplet/install_manifest.txt"
 if [ -f "$manifest" ]; then
   # dh_compress may gzip a document that was installed plain: names are
   # compared without a .gz ending.
@@ -117,9 +129,13 @@ if [ -f "$packed" ]; then
 fi
 
 # The packaged program runs: in a directory without KESTRANE.CFG it shows its
-# banner and the one message, and exits with status 0.
-mkdir "$dir/run"
-if (cd "$dir/run" && printf '\033' | "$root/usr/bin/kestrane" >"$dir/screen" 2>&1); then
+# banner and the one message, and exits with status 0. (A copy of the
+# package, whose programs run under emulation for another architecture.)
+mkdir "$dir/run" "$dir/runnable"
+dpkg-deb -x "$deb" "$dir/runnable"
+# shellcheck disable=SC2086 # the emulator's words
+[ -z "$emulator" ] || sh "$top/tests/packaging/emulate_programs.sh" "$dir/runnable" $emulator
+if (cd "$dir/run" && printf '\033' | "$dir/runnable/usr/bin/kestrane" >"$dir/screen" 2>&1); then
   grep -q '^KESTRANE.CFG not found\.$' "$dir/screen" ||
     fail "the packaged kestrane did not say 'KESTRANE.CFG not found.'"
 else
@@ -128,7 +144,7 @@ fi
 
 # The packaged batch companion runs the packaged program beside it, under
 # cron's PATH, and turns its message into a failing status.
-if (cd "$dir/run" && env -i PATH=/usr/bin:/bin "$root/usr/bin/kestrane-batch" \
+if (cd "$dir/run" && env -i PATH=/usr/bin:/bin "$dir/runnable/usr/bin/kestrane-batch" \
       >"$dir/batch.out" 2>"$dir/batch.err"); then
   fail "the packaged kestrane-batch succeeded without a KESTRANE.CFG"
 else
@@ -177,7 +193,7 @@ fi
 # Reproducibility: the second build, in another directory, later (every
 # date comes from debian/changelog), with another umask, time zone and
 # locale. The .debs must be the same bytes.
-(umask 0002 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 "$build" "$second" "$jobs")
+(umask 0002 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 "$build" "$second" "$jobs" binary "$arch")
 for f in "kestrane_${version}_${arch}.deb" "kestrane-dbgsym_${version}_${arch}.deb"; do
   if ! cmp -s "$first/$f" "$second/$f"; then
     fail "$f differs between two builds of the same tree:"
@@ -192,7 +208,8 @@ for f in "kestrane_${version}_${arch}.deb" "kestrane-dbgsym_${version}_${arch}.d
 done
 
 # The autopkgtests, against the unpacked package.
-sh "$top/tests/packaging/run_autopkgtests.sh" "$deb" "$top" || fail "the autopkgtests"
+# shellcheck disable=SC2086 # the emulator's words
+sh "$top/tests/packaging/run_autopkgtests.sh" "$deb" "$top" $emulator || fail "the autopkgtests"
 
 [ "$failures" -eq 0 ] || { echo "$failures package check(s) failed" >&2; exit 1; }
 echo "kestrane_${version}_${arch}.deb: lintian clean, hardened, reproducible, autopkgtests pass"

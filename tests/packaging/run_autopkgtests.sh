@@ -6,17 +6,20 @@
 # a test passes when it exits with 0 and writes nothing on standard error.
 # Tests that need more than the package itself (other Depends, or
 # restrictions such as needs-root or isolation-machine) cannot run this way
-# and fail.
-# Usage: run_autopkgtests.sh DEB SOURCE_DIR
+# and fail. With an EMULATOR (a package of another architecture), the
+# package's programs run under it (emulate_programs.sh).
+# Usage: run_autopkgtests.sh DEB SOURCE_DIR [EMULATOR...]
 set -eu
 deb=$1
 src=$(cd "$2" && pwd)
+shift 2
 control="$src/debian/tests/control"
 package=$(dpkg-deb -f "$deb" Package)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrane-autopkgtest.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work/root"
+[ $# -eq 0 ] || sh "$src/tests/packaging/emulate_programs.sh" "$work/root" "$@"
 
 # One line per stanza: Tests|Depends|Restrictions, continuation lines joined.
 # A Test-Command stanza is listed as the test "Test-Command", which fails.

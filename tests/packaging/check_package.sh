@@ -60,6 +60,8 @@ dpkg-deb -x "$deb" "$root"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort >"$dir/files"
 for line in '-rwxr-xr-x root/root ./usr/bin/kestrane' \
             '-rwxr-xr-x root/root ./usr/bin/kestrane-batch' \
+            '-rwxr-xr-x root/root ./usr/bin/kestrane-utf8' \
+            '-rw-r--r-- root/root ./usr/share/man/man1/kestrane-utf8.1.gz' \
             '-rw-r--r-- root/root ./usr/share/man/man1/kestrane-batch.1.gz' \
             '-rw-r--r-- root/root ./usr/share/man/man1/kestrane.1.gz' \
             '-rw-r--r-- root/root ./usr/share/doc/kestrane/copyright' \

@@ -25,8 +25,7 @@ void ListingToUtf8::lineEnd(std::string& out) {
 
 void ListingToUtf8::take(std::uint8_t byte, std::string& out) {
   switch (held_) {
-    case Held::nothing:
-      break;
+    case Held::nothing: break;
     case Held::carriageReturn:
       held_ = Held::nothing;
       if (byte == lineFeed) {

@@ -8,8 +8,8 @@
 
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -189,10 +189,9 @@ class ProgramRun {
   testkit::FakeSystemConsole systemConsole;
 };
 
-const FileFault everyFault[] = {FileFault::noPath,       FileFault::noFile,      FileFault::denied,
-                                FileFault::locked,       FileFault::readOnly,    FileFault::full,
-                                FileFault::tooManyFiles, FileFault::isDirectory, FileFault::notReady,
-                                FileFault::media,        FileFault::other};
+const FileFault everyFault[] = {FileFault::noPath,   FileFault::noFile, FileFault::denied,       FileFault::locked,
+                                FileFault::readOnly, FileFault::full,   FileFault::tooManyFiles, FileFault::isDirectory,
+                                FileFault::notReady, FileFault::media,  FileFault::other};
 
 const Op everyOp[] = {Op::openReadWrite, Op::openWriteOnly, Op::openReadOnly, Op::create, Op::read,  Op::write,
                       Op::size,          Op::truncate,      Op::list,         Op::close,  Op::lookUp};
@@ -277,21 +276,22 @@ TEST_F(GivenPairs, DamagedRecordsAndWrongDirectoriesAreListed) {
   // sheet's rules.
   std::vector<std::function<void(UserFields&)>> damage;
   for (std::int16_t UserFields::*field :
-       {&UserFields::security, &UserFields::numCallsTotal, &UserFields::timeLeftToday, &UserFields::lastMesgArea,
-        &UserFields::lastFileArea, &UserFields::protocol, &UserFields::expertMode, &UserFields::lockedOut,
-        &UserFields::deleted, &UserFields::numCallsToday, &UserFields::logonScreen, &UserFields::goodbyeScreen,
-        &UserFields::bulletins, &UserFields::newFiles, &UserFields::newsletter, &UserFields::netStatus,
-        &UserFields::editor, &UserFields::chatStatus, &UserFields::checkMsgs, &UserFields::filesDlToday,
+       {&UserFields::security,     &UserFields::numCallsTotal, &UserFields::timeLeftToday, &UserFields::lastMesgArea,
+        &UserFields::lastFileArea, &UserFields::protocol,      &UserFields::expertMode,    &UserFields::lockedOut,
+        &UserFields::deleted,      &UserFields::numCallsToday, &UserFields::logonScreen,   &UserFields::goodbyeScreen,
+        &UserFields::bulletins,    &UserFields::newFiles,      &UserFields::newsletter,    &UserFields::netStatus,
+        &UserFields::editor,       &UserFields::chatStatus,    &UserFields::checkMsgs,     &UserFields::filesDlToday,
         &UserFields::archiver}) {
-    for (const std::int16_t value : {std::int16_t{-32768}, std::int16_t{-1}, std::int16_t{5}, std::int16_t{256},
-                                     std::int16_t{32767}}) {
+    for (const std::int16_t value :
+         {std::int16_t{-32768}, std::int16_t{-1}, std::int16_t{5}, std::int16_t{256}, std::int16_t{32767}}) {
       damage.push_back([field, value](UserFields& u) { u.*field = value; });
     }
   }
-  for (std::int32_t UserFields::*field : {&UserFields::filesUlTotal, &UserFields::filesDlTotal, &UserFields::kUlTotal,
-                                          &UserFields::kDlTotal, &UserFields::messagesPosted, &UserFields::bytesDlToday}) {
-    for (const std::int32_t value : {std::int32_t{-2147483647 - 1}, std::int32_t{-1}, std::int32_t{2147483600},
-                                     std::int32_t{2147483647}}) {
+  for (std::int32_t UserFields::*field :
+       {&UserFields::filesUlTotal, &UserFields::filesDlTotal, &UserFields::kUlTotal, &UserFields::kDlTotal,
+        &UserFields::messagesPosted, &UserFields::bytesDlToday}) {
+    for (const std::int32_t value :
+         {std::int32_t{-2147483647 - 1}, std::int32_t{-1}, std::int32_t{2147483600}, std::int32_t{2147483647}}) {
       damage.push_back([field, value](UserFields& u) { u.*field = value; });
     }
   }

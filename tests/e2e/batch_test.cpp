@@ -382,8 +382,14 @@ class BatchInstallTest : public ::testing::TestWithParam<Install> {
     const std::string batch = stage.path() + GetParam().prefix + "/bin/kestrane-batch";
     RunOptions options;
     options.program = "/usr/bin/env";
-    options.arguments = {"-i",     "HOME=" + dir.path(), "LOGNAME=nobody", "SHELL=/bin/sh", "PATH=/usr/bin:/bin",
-                         "/bin/sh", "-c",                quoted(batch) + " -u " + quoted(dir.path())};
+    options.arguments = {"-i",
+                         "HOME=" + dir.path(),
+                         "LOGNAME=nobody",
+                         "SHELL=/bin/sh",
+                         "PATH=/usr/bin:/bin",
+                         "/bin/sh",
+                         "-c",
+                         quoted(batch) + " -u " + quoted(dir.path())};
     options.workingDirectory = dir.path();
     options.unprivileged = true;
     return runRedirected(options);
@@ -465,22 +471,22 @@ INSTANTIATE_TEST_SUITE_P(BothInstalls, BatchInstallTest,
 // The glyphs of the PC's screen for the bytes 0 to 255, in UTF-8: 0 and 255
 // as a blank, the control bytes as their pictures.
 const char* const screenGlyphs[256] = {
-    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",  //
-    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",  //
-    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",  //
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "<", "=", ">", "?",   //
-    "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",  //
-    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",  //
-    "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",  //
-    "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|", "}", "~", "⌂",  //
-    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",  //
-    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",  //
-    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",  //
-    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",  //
-    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",  //
-    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",  //
-    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",  //
-    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", " ",  //
+    " ", "☺", "☻",  "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀",  "♪", "♫", "☼",  //
+    "►", "◄", "↕",  "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟",  "↔", "▲", "▼",  //
+    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",",  "-", ".", "/",  //
+    "0", "1", "2",  "3", "4", "5", "6", "7", "8", "9", ":", ";", "<",  "=", ">", "?",  //
+    "@", "A", "B",  "C", "D", "E", "F", "G", "H", "I", "J", "K", "L",  "M", "N", "O",  //
+    "P", "Q", "R",  "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",  //
+    "`", "a", "b",  "c", "d", "e", "f", "g", "h", "i", "j", "k", "l",  "m", "n", "o",  //
+    "p", "q", "r",  "s", "t", "u", "v", "w", "x", "y", "z", "{", "|",  "}", "~", "⌂",  //
+    "Ç", "ü", "é",  "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î",  "ì", "Ä", "Å",  //
+    "É", "æ", "Æ",  "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£",  "¥", "₧", "ƒ",  //
+    "á", "í", "ó",  "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼",  "¡", "«", "»",  //
+    "░", "▒", "▓",  "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝",  "╜", "╛", "┐",  //
+    "└", "┴", "┬",  "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠",  "═", "╬", "╧",  //
+    "╨", "╤", "╥",  "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄",  "▌", "▐", "▀",  //
+    "α", "ß", "Γ",  "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞",  "φ", "ε", "∩",  //
+    "≡", "±", "≥",  "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ",  "²", "■", " ",  //
 };
 
 // A board whose users' names, aliases and cities hold every byte from 0 to
@@ -556,8 +562,8 @@ TEST(Utf8Copy, EveryByteOfTheTextsShowsAsItsScreenGlyph) {
     RunOptions fromFile;
     fromFile.program = KESTRANE_UTF8;
     fromFile.workingDirectory = dir.path();
-    fromFile.arguments = crlf ? std::vector<std::string>{"-c", dir / "KESTRANE.TXT"}
-                              : std::vector<std::string>{dir / "KESTRANE.TXT"};
+    fromFile.arguments =
+        crlf ? std::vector<std::string>{"-c", dir / "KESTRANE.TXT"} : std::vector<std::string>{dir / "KESTRANE.TXT"};
     RunResult converted = runRedirected(fromFile);
     EXPECT_EQ(converted.exitStatus, 0) << converted.errors;
     EXPECT_EQ(converted.errors, "");

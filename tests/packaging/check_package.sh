@@ -65,7 +65,8 @@ for line in '-rwxr-xr-x root/root ./usr/bin/kestrane' \
             '-rw-r--r-- root/root ./usr/share/man/man1/kestrane-batch.1.gz' \
             '-rw-r--r-- root/root ./usr/share/man/man1/kestrane.1.gz' \
             '-rw-r--r-- root/root ./usr/share/doc/kestrane/copyright' \
-            '-rw-r--r-- root/root ./usr/share/doc/kestrane/changelog.gz'; do
+            '-rw-r--r-- root/root ./usr/share/doc/kestrane/changelog.gz' \
+            '-rw-r--r-- root/root ./usr/share/doc/kestrane/README.md.gz'; do
   grep -Fqx -- "$line" "$dir/files" || fail "the package lacks '$line'"
 done
 manifest="$first/kestrane-$version/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/install_manifest.txt"
@@ -139,6 +140,11 @@ else
   grep -q '^KESTRANE.CFG not found\.$' "$dir/batch.err" ||
     fail "the packaged kestrane-batch did not report 'KESTRANE.CFG not found.' on standard error"
 fi
+
+# The packaged converter shows a user's ESC as its glyph, and keeps the
+# line end as LF.
+converted=$(printf 'a\033[2J\r\n' | "$root/usr/bin/kestrane-utf8" | od -An -tx1 | tr -d ' \n')
+[ "$converted" = 61e286905b324a0a ] || fail "the packaged kestrane-utf8 gave the bytes $converted for 'a ESC [2J CR LF'"
 
 # hardening-check on every ELF program. Fortify may also read "no, only
 # unprotected functions found!": the compiler saw no buffer size to check in

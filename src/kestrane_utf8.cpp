@@ -54,16 +54,15 @@ int main(int argc, char** argv) {
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (options && argument == "--") {
+    const bool option = options && argument.size() > 1 && argument[0] == '-';
+    if (option && argument == "--") {
       options = false;
-    } else if (options && argument == "-c") {
+    } else if (option && argument == "-c") {
       keepCarriageReturns = true;
-    } else if (options && argument.size() > 1 && argument[0] == '-') {
-      return usage();
-    } else if (file == nullptr) {
-      file = argv[i];
+    } else if (option || file != nullptr) {
+      return usage();  // an unknown option, or a second file
     } else {
-      return usage();
+      file = argv[i];
     }
   }
 

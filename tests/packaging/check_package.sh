@@ -137,8 +137,9 @@ if (cd "$dir/run" && env -i PATH=/usr/bin:/bin "$root/usr/bin/kestrane-batch" \
 else
   batch_status=$?
   [ "$batch_status" -eq 1 ] || fail "the packaged kestrane-batch exited with status $batch_status, not 1"
-  grep -q '^KESTRANE.CFG not found\.$' "$dir/batch.err" ||
-    fail "the packaged kestrane-batch did not report 'KESTRANE.CFG not found.' on standard error"
+  grep -q '^[0-9]\{4\}-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] kestrane-batch: KESTRANE.CFG not found\.$' \
+    "$dir/batch.err" ||
+    fail "the packaged kestrane-batch did not report 'KESTRANE.CFG not found.', dated, on standard error"
 fi
 
 # The packaged converter shows a user's ESC as its glyph, and keeps the

@@ -3,9 +3,14 @@
 # after a line "<!-- tested: NAME -->" is taken out of README.md and run by
 # sh, in a home directory of its own with a demo board from the board writer,
 # and with the freshly built programs first on PATH. The cron line is run as
-# cron would: its command alone, by sh, with cron's PATH, from an install of
-# this build staged with DESTDIR. What they leave behind is checked against
-# the record sheet's layout.
+# cron would: its variable lines taken as cron takes them, each job's
+# command alone, by sh, with cron's environment, from an install of this
+# build staged with DESTDIR under /usr/local (make install) and under /usr
+# (the Debian package); the crontabs of the kestrane-batch manual page too.
+# What they leave behind is checked against the record sheet's layout, and
+# the recipes that print the listing are run again on a listing whose texts
+# hold every byte, where they must print no control byte but the line ends
+# and form feeds.
 # Usage: readme_commands.sh README BUILD_DIR BOARD_WRITER CMAKE
 set -u
 absolute() { case $1 in /*) printf '%s\n' "$1" ;; *) printf '%s/%s\n' "$PWD" "$1" ;; esac; }
@@ -33,7 +38,8 @@ awk -v out="$work/blocks" '
   inside { print > file }
   { want = 0 }
 ' "$readme"
-for name in quick-start emulator emulator-absolute read-utf8 one-sheet script printer-stand-in batch cron; do
+for name in quick-start emulator emulator-absolute read-utf8 one-sheet windows-copy script printer-stand-in batch \
+  cron cron-log; do
   [ -s "$work/blocks/$name" ] || fail "README.md has no tested block '$name'"
 done
 [ "$failures" -eq 0 ] || exit 1
@@ -190,32 +196,166 @@ heading_after=$(heading)
 check_listing batch "$HOME/dos/c/KESTRANE.TXT"
 check_sheets batch "$work/batch.out" 12
 
-# The cron line: its command, after the five time fields, run by sh with
-# cron's environment, from this build installed under a staging root. The
-# install path it names, /usr/local/bin, is that root's.
-DESTDIR=$work/stage "$cmake" --install "$build" --prefix /usr/local >/dev/null ||
-  fail "cron: cmake --install could not stage this build"
-line=$(cat "$work/blocks/cron")
-command=${line#* * * * * }
-case $command in
-  /usr/local/bin/*) staged=$work/stage$command ;;
-  *) fail "cron: the cron line does not run a program from /usr/local/bin: $line"; staged=$command ;;
-esac
-printf 'yesterday\r\n' >"$HOME/dos/c/KESTRANE.TXT"
-rm -f "$HOME/dos/c/KESTRANE-UTF8.TXT"
-heading_before=$(heading)
-(cd "$HOME" && env -i HOME="$HOME" LOGNAME=sysop SHELL=/bin/sh PATH=/usr/bin:/bin sh -c "$staged" </dev/null) \
-  >"$work/cron.out" 2>&1
-cron_status=$?
-heading_after=$(heading)
-[ "$cron_status" -eq 0 ] || fail "cron: the job ended with status $cron_status"
-[ -s "$work/cron.out" ] && fail "cron: the job wrote (and cron would mail): $(cat "$work/cron.out")"
-check_listing cron "$HOME/dos/c/KESTRANE.TXT"
-if [ -f "$HOME/dos/c/KESTRANE-UTF8.TXT" ]; then
-  check_sheets cron-utf8 "$HOME/dos/c/KESTRANE-UTF8.TXT" 12
+# The copy for Windows: a byte-order mark, then the sheets with CR LF.
+(cd "$HOME/bbs" && sh -eu "$work/blocks/windows-copy" </dev/null) >"$work/windows-copy.out" 2>"$work/windows-copy.err" ||
+  fail "windows-copy: sh failed: $(cat "$work/windows-copy.err")"
+windows=$HOME/bbs/KESTRANE-WINDOWS.TXT
+if [ -f "$windows" ]; then
+  [ "$(head -c 3 "$windows" | od -An -tx1 | tr -d ' \n')" = efbbbf ] || fail "windows-copy: no byte-order mark"
+  if LC_ALL=C grep -q "[^$cr]\$" "$windows" || [ "$(tail -c 2 "$windows" | od -An -tx1 | tr -d ' \n')" != 0d0a ]; then
+    fail "windows-copy: a line does not end with CR LF"
+  fi
+  tail -c +4 "$windows" | LC_ALL=C sed "s/$cr\$//" >"$work/windows.lf"
+  check_sheets windows-copy "$work/windows.lf" 12
 else
-  fail "cron: no KESTRANE-UTF8.TXT"
+  fail "windows-copy: no $windows"
 fi
+
+# The recipes that print the listing, on a listing whose texts hold every
+# byte from 0 to 255: the demo board with sixteen of its names and cities
+# (from the third user on, so JOHN SMITH keeps his) overwritten by sixteen
+# bytes each and a '|' that keeps them from being trimmed.
+bytes_home=$work/bytes-home
+bytes=$bytes_home/dos/c
+demo_board "$bytes"
+printf 'QUORVO\r\n' >"$bytes/KESTRANE.CFG"
+chunk=0
+while [ "$chunk" -lt 16 ]; do
+  field=$(((2 + chunk / 2) * 256 + (chunk % 2) * 47))  # the name at 0, the city at 47
+  b=$((chunk * 16))
+  text=
+  while [ "$b" -lt $((chunk * 16 + 16)) ]; do
+    text=$text$(printf '\\%03o' "$b")
+    b=$((b + 1))
+  done
+  # shellcheck disable=SC2059 # the octal escapes are the format
+  printf "$text|              " | dd of="$bytes/QUORVO/MWORK/USERS.DAT" bs=1 seek="$field" conv=notrunc 2>/dev/null
+  chunk=$((chunk + 1))
+done
+heading_before=$(heading)
+(cd "$bytes" && { printf f; yes 2>/dev/null; } | kestrane >/dev/null) || fail "every byte: the listing failed"
+heading_after=$(heading)
+LC_ALL=C grep -q "$(printf '\033')" "$bytes/KESTRANE.TXT" || fail "every byte: the listing holds no ESC"
+
+# Fails unless FILE holds no control byte but LF and FF (and CR, with "cr").
+control_free() {
+  allowed='\n\f'
+  [ "${3:-}" = cr ] && allowed='\n\f\r'
+  if LC_ALL=C tr -d "$allowed" <"$2" | od -An -v -tu1 |
+    awk '{ for (i = 1; i <= NF; i++) if ($i < 32 || $i == 127) { print $i; exit 1 } }' >"$work/control"; then
+    :
+  else
+    fail "$1: prints the control byte $(cat "$work/control")"
+  fi
+}
+for name in read-utf8 one-sheet; do
+  (cd "$bytes" && sh -eu "$work/blocks/$name" </dev/null) >"$work/$name-bytes.out" 2>"$work/$name.err" ||
+    fail "$name on every byte: sh failed: $(cat "$work/$name.err")"
+  control_free "$name on every byte" "$work/$name-bytes.out"
+done
+check_sheets "read-utf8 on every byte" "$work/read-utf8-bytes.out" 12
+check_sheets "one-sheet on every byte" "$work/one-sheet-bytes.out" 12 2 single
+(cd "$bytes" && sh -eu "$work/blocks/windows-copy" </dev/null) 2>"$work/windows-copy.err" ||
+  fail "windows-copy on every byte: sh failed: $(cat "$work/windows-copy.err")"
+tail -c +4 "$bytes/KESTRANE-WINDOWS.TXT" >"$work/windows-bytes.out"
+control_free "windows-copy on every byte" "$work/windows-bytes.out" cr
+(cd "$bytes_home" && HOME=$bytes_home sh -eu "$work/blocks/batch" </dev/null) >"$work/batch-bytes.out" \
+  2>"$work/batch.err" || fail "batch on every byte: sh failed: $(cat "$work/batch.err")"
+control_free "batch on every byte" "$work/batch-bytes.out"
+check_sheets "batch on every byte" "$work/batch-bytes.out" 12
+
+# Crontabs, run as cron runs them, from this build installed under a
+# staging root. A line NAME=VALUE sets a variable for the jobs below it, its
+# value taken as written; a job is its command after the five time fields,
+# run by sh with cron's environment (HOME, LOGNAME, SHELL and PATH, by
+# default /usr/bin:/bin). Each directory of PATH, and a command named by its
+# absolute path, is taken inside the staging root; the system's /usr/bin and
+# /bin follow, for the tools the jobs use.
+# Usage: run_crontab WHAT FILE ROOT   (the jobs' output in $work/cron.out)
+run_crontab() {
+  cron_path=/usr/bin:/bin
+  : >"$work/cron.out"
+  cron_status=0
+  while IFS= read -r line || [ -n "$line" ]; do
+    case $line in
+      '' | '#'*) continue ;;
+      PATH=* | 'PATH '*=*)
+        cron_path=${line#*=}
+        cron_path=${cron_path# }
+        continue
+        ;;
+      [A-Za-z_]*=*) continue ;;
+    esac
+    command=$(printf '%s\n' "$line" | sed 's/^[^ ]* [^ ]* [^ ]* [^ ]* [^ ]* //')
+    case $command in /*) command=$3$command ;; esac
+    staged_path=
+    rest=$cron_path:
+    while [ -n "$rest" ]; do
+      entry=${rest%%:*}
+      rest=${rest#*:}
+      staged_path=$staged_path$3$entry:
+    done
+    staged_path=${staged_path}/usr/bin:/bin
+    program=$(PATH=$staged_path command -v "${command%% *}") || program=
+    case $program in
+      "$3"/*) ;;
+      *) fail "$1: the job does not run a program of the install under $3: $line" ;;
+    esac
+    (cd "$HOME" && env -i HOME="$HOME" LOGNAME=sysop SHELL=/bin/sh PATH="$staged_path" sh -c "$command" </dev/null) \
+      >>"$work/cron.out" 2>&1 || cron_status=$?
+  done <"$2"
+}
+
+# The kestrane-batch manual page's crontabs: its example blocks that hold a
+# cron job, with the page's escapes taken out.
+man_page=$(dirname "$readme")/doc/kestrane-batch.1
+awk -v out="$work/blocks" '
+  /^\.EX$/ { inside = 1; text = ""; next }
+  /^\.EE$/ { inside = 0; if (text ~ /(^|\n)[0-9*]+ [0-9*]+ [0-9*]+ [0-9*]+ [0-9*]+ /) { n++; printf "%s", text > (out "/man-cron-" n) }; next }
+  inside { gsub(/\\-/, "-"); gsub(/\\\(ti/, "~"); gsub(/\\\(aq/, "\047"); gsub(/\\e/, "\\"); text = text $0 "\n" }
+' "$man_page"
+ls "$work/blocks"/man-cron-* >/dev/null 2>&1 || fail "$man_page shows no crontab"
+
+# Each crontab from both installs: the last listing (yesterday's, not
+# complete) replaced, the UTF-8 copy made, nothing written that cron would
+# mail.
+for install in /usr/local /usr; do
+  root=$work/stage$(printf %s "$install" | tr / -)
+  DESTDIR=$root "$cmake" --install "$build" --prefix "$install" >/dev/null ||
+    fail "cron: cmake --install could not stage this build under $install"
+  for crontab in "$work/blocks/cron" "$work/blocks/cron-log" "$work/blocks"/man-cron-*; do
+    what="${crontab##*/} from $install"
+    printf 'yesterday\r\n' >"$HOME/dos/c/KESTRANE.TXT"
+    rm -f "$HOME/dos/c/KESTRANE-UTF8.TXT" "$HOME/kestrane-cron.log"
+    heading_before=$(heading)
+    run_crontab "$what" "$crontab" "$root"
+    heading_after=$(heading)
+    [ "$cron_status" -eq 0 ] || fail "$what: the job ended with status $cron_status"
+    [ -s "$work/cron.out" ] && fail "$what: the job wrote (and cron would mail): $(cat "$work/cron.out")"
+    [ -s "$HOME/kestrane-cron.log" ] && fail "$what: a complete listing logged: $(cat "$HOME/kestrane-cron.log")"
+    check_listing "$what" "$HOME/dos/c/KESTRANE.TXT"
+    if [ -f "$HOME/dos/c/KESTRANE-UTF8.TXT" ]; then
+      check_sheets "$what, KESTRANE-UTF8.TXT" "$HOME/dos/c/KESTRANE-UTF8.TXT" 12
+    else
+      fail "$what: no KESTRANE-UTF8.TXT"
+    fi
+  done
+
+  # A night that fails: the board's folder is gone. The failure goes, dated,
+  # into the log the recipe names; the listing of the night before is kept.
+  cp "$HOME/dos/c/KESTRANE.TXT" "$work/last-night"
+  mv "$HOME/dos/c/QUORVO" "$HOME/dos/c/GONE"
+  run_crontab "cron-log from $install, failing" "$work/blocks/cron-log" "$root"
+  mv "$HOME/dos/c/GONE" "$HOME/dos/c/QUORVO"
+  [ "$cron_status" -ne 0 ] || fail "cron-log from $install: a failed night ended with status 0"
+  [ -s "$work/cron.out" ] && fail "cron-log from $install: a failed night wrote: $(cat "$work/cron.out")"
+  if ! grep -q "^$(date +%Y-%m-%d) [0-9][0-9]:[0-9][0-9]:[0-9][0-9] kestrane-batch: Error 76 in line 70 \.\$" \
+    "$HOME/kestrane-cron.log" 2>/dev/null; then
+    fail "cron-log from $install: the log holds no dated message: $(cat "$HOME/kestrane-cron.log" 2>&1)"
+  fi
+  cmp -s "$work/last-night" "$HOME/dos/c/KESTRANE.OLD" ||
+    fail "cron-log from $install: KESTRANE.OLD is not the night before's listing"
+done
 
 [ "$failures" -eq 0 ] || exit 1
 echo "the README's tested commands run as written"

@@ -130,6 +130,43 @@ TEST_F(CupsPrinterTest, AQueueThatRejectsJobsGivesPrinterError) {
   EXPECT_EQ(scheduler->jobIds("all", queue), std::vector<std::string>{});
 }
 
+// The default queue as the printing guide sets it up: lpadmin -d names the
+// scheduler's default, which a run without PRINTER prints on, whoever runs
+// it (a user is told apart by the home lp reads ~/.cups/lpoptions from);
+// lpoptions -d run as root writes root's own ~/.cups/lpoptions and sets no
+// default for anybody else.
+TEST_F(CupsPrinterTest, LpadminSetsTheDefaultQueueForEverybodyAndLpoptionsAsRootOnlyForRoot) {
+  writeBoard(dir.path(), Board{{alice()}});
+  SocketPrinter other;
+  ASSERT_NO_THROW(scheduler->addRawQueue("OTHER", other.uri()));
+  ASSERT_EQ(scheduler->command({"lpadmin", "-d", queue}).exitStatus, 0);
+  TempDir rootHome, userHome;
+  RunOptions lpoptions;
+  lpoptions.program = "/usr/bin/lpoptions";
+  lpoptions.arguments = {"-d", "OTHER"};
+  lpoptions.workingDirectory = dir.path();
+  lpoptions.environment = scheduler->clientEnvironment();
+  lpoptions.environment.push_back("HOME=" + rootHome.path());
+  const RunResult set = runRedirected(lpoptions);
+  ASSERT_EQ(set.exitStatus, 0) << set.output << set.errors;
+  EXPECT_TRUE(fileExists(rootHome / ".cups/lpoptions"));
+
+  auto printAs = [this](const TempDir& home) {
+    RunOptions run;
+    run.workingDirectory = dir.path();
+    run.input = "p" + keysFor(1);
+    run.path = "/usr/bin:/bin";
+    run.environment = scheduler->clientEnvironment();
+    run.environment.push_back("HOME=" + home.path());
+    EXPECT_EQ(runRedirected(run).exitStatus, 0);
+  };
+  printAs(userHome);
+  EXPECT_TRUE(printer.waitForJobs(1)) << scheduler->errorLog();
+  printAs(rootHome);
+  EXPECT_TRUE(other.waitForJobs(1)) << scheduler->errorLog();
+  EXPECT_EQ(printer.jobs().size(), 1u);
+}
+
 TEST_F(CupsPrinterTest, NoSchedulerRunningGivesPrinterError) {
   writeBoard(dir.path(), Board{{alice(), alice()}});
   scheduler->stop();

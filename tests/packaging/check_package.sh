@@ -72,10 +72,13 @@ dpkg-deb -x "$deb" "$root"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort >"$dir/files"
 for line in '-rwxr-xr-x root/root ./usr/bin/kestrane' \
             '-rwxr-xr-x root/root ./usr/bin/kestrane-batch' \
+            '-rwxr-xr-x root/root ./usr/bin/kestrane-utf8' \
+            '-rw-r--r-- root/root ./usr/share/man/man1/kestrane-utf8.1.gz' \
             '-rw-r--r-- root/root ./usr/share/man/man1/kestrane-batch.1.gz' \
             '-rw-r--r-- root/root ./usr/share/man/man1/kestrane.1.gz' \
             '-rw-r--r-- root/root ./usr/share/doc/kestrane/copyright' \
-            '-rw-r--r-- root/root ./usr/share/doc/kestrane/changelog.gz'; do
+            '-rw-r--r-- root/root ./usr/share/doc/kestrane/changelog.gz' \
+            '-rw-r--r-- root/root ./usr/share/doc/kestrane/README.md.gz'; do
   grep -Fqx -- "$line" "$dir/files" || fail "the package lacks '$line'"
 done
 manifest="$first/kestrane-$version/obj-$triplet/install_manifest.txt"
@@ -150,9 +153,15 @@ if (cd "$dir/run" && env -i PATH=/usr/bin:/bin "$dir/runnable/usr/bin/kestrane-b
 else
   batch_status=$?
   [ "$batch_status" -eq 1 ] || fail "the packaged kestrane-batch exited with status $batch_status, not 1"
-  grep -q '^KESTRANE.CFG not found\.$' "$dir/batch.err" ||
-    fail "the packaged kestrane-batch did not report 'KESTRANE.CFG not found.' on standard error"
+  grep -q '^[0-9]\{4\}-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] kestrane-batch: KESTRANE.CFG not found\.$' \
+    "$dir/batch.err" ||
+    fail "the packaged kestrane-batch did not report 'KESTRANE.CFG not found.', dated, on standard error"
 fi
+
+# The packaged converter shows a user's ESC as its glyph, and keeps the
+# line end as LF.
+converted=$(printf 'a\033[2J\r\n' | "$root/usr/bin/kestrane-utf8" | od -An -tx1 | tr -d ' \n')
+[ "$converted" = 61e286905b324a0a ] || fail "the packaged kestrane-utf8 gave the bytes $converted for 'a ESC [2J CR LF'"
 
 # hardening-check on every ELF program. Fortify may also read "no, only
 # unprotected functions found!": the compiler saw no buffer size to check in

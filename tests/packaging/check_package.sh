@@ -160,7 +160,7 @@ fi
 
 # The packaged converter shows a user's ESC as its glyph, and keeps the
 # line end as LF.
-converted=$(printf 'a\033[2J\r\n' | "$root/usr/bin/kestrane-utf8" | od -An -tx1 | tr -d ' \n')
+converted=$(printf 'a\033[2J\r\n' | "$dir/runnable/usr/bin/kestrane-utf8" | od -An -tx1 | tr -d ' \n')
 [ "$converted" = 61e286905b324a0a ] || fail "the packaged kestrane-utf8 gave the bytes $converted for 'a ESC [2J CR LF'"
 
 # hardening-check on every ELF program. Fortify may also read "no, only

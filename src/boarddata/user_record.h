@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/single_precision.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -125,6 +127,19 @@ constexpr const NumberField& numberFieldOf(float UserRecord::*field) {
   if (f.width == 2) return static_cast<std::int16_t>(p[0] | (p[1] << 8));
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
                                    (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+}
+
+// A number field's held value: a 16-bit value exactly, a 32-bit value
+// rounded to the nearest single-precision value, ties to even.
+inline float heldNumber(std::span<const std::uint8_t, userRecordLength> bytes, const NumberField& f) {
+  const std::int32_t raw = rawNumber(bytes, f);
+  return f.width == 2 ? static_cast<float>(raw) : toSingle(raw);
+}
+
+// The same held value as the whole number it always is (-2^31 to 2^31).
+inline std::int64_t heldWholeNumber(std::span<const std::uint8_t, userRecordLength> bytes, const NumberField& f) {
+  const std::int32_t raw = rawNumber(bytes, f);
+  return f.width == 2 ? raw : static_cast<std::int64_t>(toSingle(raw));
 }
 
 namespace detail {

@@ -121,12 +121,8 @@ void TemplateFormatter::putNumber(float value, LineMark mark) {
   char* first;
   if (magnitude < 4294967296.0f) {
     first = writeDigits(static_cast<std::uint32_t>(magnitude), end);
-  } else if (magnitude < 18446744073709551616.0f) {
-    first = writeDigits(static_cast<std::uint64_t>(magnitude), end);
   } else {
-    // Every finite single-precision value is below 2^128.
-    __extension__ typedef unsigned __int128 Wide;
-    first = writeDigits(static_cast<Wide>(magnitude), end);
+    first = writeWholeDigits(magnitude, end);
   }
   writeNumberSlot(negative, first, end);
   finishItem(mark);

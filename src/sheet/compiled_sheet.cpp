@@ -7,6 +7,7 @@
 
 #include "base/decimal.h"
 #include "base/failure.h"
+#include "base/long_copy.h"
 #include "base/short_copy.h"
 #include "sheet/number_slot.h"
 #include "sheet/sheet_lines.h"
@@ -30,7 +31,7 @@ struct Slot {
 
 // The lines below the heading: the sheet's table from its second line on.
 constexpr std::size_t bodyLineCount = sheetLineCount - 1;
-static_assert(bodyLineCount + 1 == CompiledSheet::sheetLines);
+static_assert(bodyLineCount + 1 == CompiledSheet::lineCount);
 constexpr const SheetLine& bodyLine(std::size_t l) { return sheetLines[l + 1]; }
 
 constexpr std::size_t countSlots() {
@@ -83,55 +84,54 @@ constexpr Body compileBody() {
 
 constexpr Body body = compileBody();
 
-// Line L of the table in the image (L from 1): where it starts and how long
-// it is with its CR LF.
-template <std::size_t L>
-inline constexpr std::size_t lineStartOf = body.lineStart[L - 1];
-template <std::size_t L>
-inline constexpr std::size_t lineSizeOf = sheetLines[L].text.size() + 2;
-
-// Slot S of line L of the table, with its offset counted from its line's
-// first byte.
+// Slot S of line L of the table, in the image.
 template <std::size_t L, std::size_t S>
-inline constexpr Slot slotOf = {static_cast<std::uint16_t>(body.slots[body.firstSlot[L] + S].offset - lineStartOf<L>),
-                                body.slots[body.firstSlot[L] + S].width, body.slots[body.firstSlot[L] + S].kind};
+inline constexpr Slot slotOf = body.slots[body.firstSlot[L] + S];
 
-// The most a sheet can grow by its numbers too wide for their slots: "%", a
-// sign and ten digits in each.
-constexpr std::size_t mostGrowth() {
-  std::size_t growth = 0;
-  for (const Slot& slot : body.slots) {
-    if (slot.kind == SlotKind::number && slot.width < 12) growth += 12 - slot.width;
-  }
-  return growth;
+constexpr std::size_t numberSlots() {
+  std::size_t count = 0;
+  for (const Slot& slot : body.slots) count += slot.kind == SlotKind::number;
+  return count;
 }
 
 // ---- laying out -------------------------------------------------------------
 
-// The writer of the sheet's walk that lays the sheet out line by line in the
-// room behind the bytes the block holds: each line copied from the image,
-// each value written into its slot. A number too wide for its slot moves the
-// rest of its line right by what it needs more.
+// A number too wide for its slot, put in its "%" form once every slot is
+// filled: "%", the sign and the digits (at most 1 + 1 + 10 bytes), standing
+// at the end of `bytes`.
+struct TooWide {
+  std::uint16_t at;   // the slot's offset in the image
+  std::uint8_t line;  // the line of the table it stands in
+  std::uint8_t width;
+  std::uint8_t length;
+  char bytes[16];
+};
+
+struct Widened {
+  std::array<TooWide, numberSlots()> numbers;
+  std::size_t count = 0;
+  std::size_t growth = 0;  // what they need more than their slots, together
+};
+
+// The writer of the sheet's walk that lays the values out in the image, each
+// in its slot, at a place known when the program is built. The numbers too
+// wide for their slots are kept aside and put in once the sheet is laid out.
 class ImageWriter {
  public:
-  ImageWriter(std::uint8_t* room, std::size_t headingLength)
-      : room_(room), cursor_(room + headingLength), line_(cursor_) {}
+  explicit ImageWriter(std::uint8_t* image) : image_(image) {}
 
-  // The heading is put in front once the sheet is laid out.
+  // The heading is put in front once the sheet is laid out, and the other
+  // lines stand in the image.
   template <std::size_t L>
   bool heading() {
-    starts_[L] = {0, sheetLines[L].label};
     return true;
   }
   template <std::size_t L>
   bool plain() {
-    startLine<L>();
     return true;
   }
   template <std::size_t L>
-  void beginLine() {
-    startLine<L>();
-  }
+  void beginLine() {}
 
   // A text slot shows the text's first bytes up to its width; the blanks
   // that fill a shorter text are in the image already.
@@ -139,7 +139,12 @@ class ImageWriter {
   bool putText(std::string_view text) {
     constexpr Slot slot = slotOf<L, S>;
     static_assert(slot.kind == SlotKind::text && slot.width <= 32);
-    copyShort(line_ + shift_ + slot.offset, text.data(), std::min<std::size_t>(text.size(), slot.width));
+    if constexpr (slot.width == 1) {
+      // An initial slot: the first byte, or its blank for an empty text.
+      if (!text.empty()) image_[slot.offset] = static_cast<std::uint8_t>(text.front());
+    } else {
+      copyShort(image_ + slot.offset, text.data(), std::min<std::size_t>(text.size(), slot.width));
+    }
     return true;
   }
 
@@ -174,21 +179,11 @@ class ImageWriter {
   // and meets the failure where it belongs.
   bool refuse(ErrorCode) { return false; }
 
-  std::size_t length() const { return static_cast<std::size_t>(cursor_ - room_); }
-  const std::array<BlockBuffer::StepStart, CompiledSheet::sheetLines>& starts() const { return starts_; }
+  const Widened& widened() const { return widened_; }
 
  private:
-  template <std::size_t L>
-  void startLine() {
-    line_ = cursor_;
-    shift_ = 0;
-    copyFixed<lineSizeOf<L>>(line_, body.image.data() + lineStartOf<L>);
-    starts_[L] = {static_cast<std::uint32_t>(line_ - room_), sheetLines[L].label};
-    cursor_ += lineSizeOf<L>;
-  }
-
-  // Right-aligned behind the blanks of the image when it fits; otherwise in
-  // its "%" form, the rest of the line moved right.
+  // Right-aligned behind the blanks of the image when it fits; otherwise kept
+  // aside in its "%" form.
   template <std::size_t L, std::size_t S>
   void putDigits(bool negative, std::uint32_t magnitude) {
     constexpr Slot slot = slotOf<L, S>;
@@ -196,31 +191,57 @@ class ImageWriter {
     if (fitsNumberSlot(negative, magnitude, slot.width)) {
       // What fits has at most as many digits as the slot is wide.
       constexpr int mostDigits = slot.width < 10 ? slot.width : 10;
-      std::uint8_t* const first = writeDigits<mostDigits>(magnitude, line_ + shift_ + slot.offset + slot.width);
+      std::uint8_t* const first = writeDigits<mostDigits>(magnitude, image_ + slot.offset + slot.width);
       if (negative) first[-1] = '-';
-      return;
+    } else {
+      widen(L, slot, negative, magnitude);
     }
-    char rendering[16];
-    char* const end = rendering + sizeof rendering;
+  }
+
+  void widen(std::size_t line, const Slot& slot, bool negative, std::uint32_t magnitude) {
+    TooWide& w = widened_.numbers[widened_.count++];
+    char* const end = w.bytes + sizeof w.bytes;
     char* first = writeDigits(magnitude, end);
     if (negative) *--first = '-';
     first = renderNumberSlot(first, end, slot.width);
-    const auto length = static_cast<std::size_t>(end - first);
-    std::uint8_t* const at = line_ + shift_ + slot.offset;
-    constexpr std::size_t rest = lineSizeOf<L> - slot.offset - slot.width;
-    std::memmove(at + length, at + slot.width, rest);
-    copyShort(at, first, length);
-    shift_ += length - slot.width;
-    cursor_ += length - slot.width;
+    w.at = slot.offset;
+    w.line = static_cast<std::uint8_t>(line);
+    w.width = static_cast<std::uint8_t>(slot.width);
+    w.length = static_cast<std::uint8_t>(end - first);
+    widened_.growth += w.length - w.width;
   }
 
-  std::uint8_t* room_;
-  std::uint8_t* cursor_;   // behind the last line begun
-  std::uint8_t* line_;     // the line being written
-  std::size_t shift_ = 0;  // what the numbers too wide have moved the rest of the line by
-  // Each line's start, filled as the lines begin.
-  std::array<BlockBuffer::StepStart, CompiledSheet::sheetLines> starts_;
+  std::uint8_t* image_;
+  Widened widened_;
 };
+
+// Puts the numbers too wide for their slots into the sheet laid out in
+// `room` (a heading of `headingLength` bytes and the image) and moves what
+// stands behind each right by what it and the numbers before it need more:
+// from the last number to the first, the bytes between it and the next move
+// once, to their place, and the number goes in in front of them. The lines
+// behind a number move by as much in `starts`.
+void putInTooWide(std::uint8_t* room, std::size_t headingLength, const Widened& widened,
+                  CompiledSheet::LineStarts& starts) {
+  std::size_t growth = widened.growth;
+  std::size_t segmentEnd = headingLength + body.image.size();
+  for (std::size_t i = widened.count; i-- > 0;) {
+    const TooWide& w = widened.numbers[i];
+    const std::size_t at = headingLength + w.at;
+    const std::size_t behind = at + w.width;
+    std::memmove(room + behind + growth, room + behind, segmentEnd - behind);
+    growth -= w.length - w.width;
+    copyShort(room + at + growth, w.bytes + sizeof w.bytes - w.length, w.length);
+    segmentEnd = at;
+  }
+  std::size_t moved = 0;
+  std::size_t line = widened.numbers[0].line + 1u;
+  for (std::size_t i = 0; i < widened.count; ++i) {
+    moved += widened.numbers[i].length - widened.numbers[i].width;
+    const std::size_t untilLine = i + 1 < widened.count ? widened.numbers[i + 1].line + 1u : starts.size();
+    for (; line < untilLine; ++line) starts[line].offset += static_cast<std::uint32_t>(moved);
+  }
+}
 
 }  // namespace
 
@@ -229,7 +250,11 @@ CompiledSheet::CompiledSheet(std::string_view title) : title_(title) {
   const std::string blankDate(dateTextLength, ' ');
   for (std::string_view piece : headingPieces(title, blankDate)) heading_.append(piece);
   heading_.append("\r\n");
-  maxBytes_ = heading_.size() + body.image.size() + mostGrowth();
+  lineStarts_[0] = {0, headingStep};
+  for (std::size_t l = 0; l < bodyLineCount; ++l) {
+    lineStarts_[l + 1] = {static_cast<std::uint32_t>(heading_.size() + body.lineStart[l]), bodyLine(l).label};
+  }
+  maxBytes_ = heading_.size() + body.image.size() + numberSlots() * sizeof(TooWide::bytes);
 }
 
 template <typename Source>
@@ -239,7 +264,9 @@ bool CompiledSheet::layOutFrom(const Source& source, host::Clock& clock, BlockBu
 
   // Steps 2180 to 2390.
   const std::size_t headingLength = heading_.size();
-  ImageWriter writer(room, headingLength);
+  std::uint8_t* const image = room + headingLength;
+  copyLong(image, body.image.data(), body.image.size());
+  ImageWriter writer(image);
   if (!walkSheet(writer, source)) return false;
 
   // Step 2170, the heading, with the date read now that the sheet will be
@@ -251,7 +278,14 @@ bool CompiledSheet::layOutFrom(const Source& source, host::Clock& clock, BlockBu
     headingDate_ = date;
   }
   std::memcpy(room, heading_.data(), headingLength);
-  block.appendRun(writer.length(), writer.starts());
+  const Widened& widened = writer.widened();
+  if (widened.count == 0) {
+    block.appendRun(headingLength + body.image.size(), lineStarts_);
+    return true;
+  }
+  LineStarts starts = lineStarts_;
+  putInTooWide(room, headingLength, widened, starts);
+  block.appendRun(headingLength + body.image.size() + widened.growth, starts);
   return true;
 }
 

@@ -49,7 +49,8 @@ class CompiledSheet {
   bool layOut(const DecodedSource& source, host::Clock& clock, BlockBuffer& block);
   bool layOut(const RecordBytesSource& source, host::Clock& clock, BlockBuffer& block);
 
-  static constexpr std::size_t sheetLines = 23;
+  static constexpr std::size_t lineCount = 23;
+  using LineStarts = std::array<BlockBuffer::StepStart, lineCount>;
 
  private:
   template <typename Source>
@@ -60,6 +61,8 @@ class CompiledSheet {
   // before the first): the date is written into it only when it changes.
   std::string heading_;
   host::Date headingDate_{0, 0, 0};
+  // Where each line starts when every number fits its slot.
+  LineStarts lineStarts_{};
   std::size_t maxBytes_ = 0;
 };
 

@@ -16,6 +16,33 @@
 
 namespace kestrane::sheet {
 
+// The held value of a record's number field known to be a whole number (as
+// every held value that comes straight from a record's bytes is): the rules
+// take it as it is, where a single-precision value is converted first.
+struct HeldWhole {
+  std::int64_t value;  // -2^31 to 2^31
+
+  operator float() const { return static_cast<float>(value); }
+};
+
+// What the rules ask of a held value, for either kind: the value plus one,
+// equality with a small whole number, and the value as a 16-bit or 32-bit
+// integer (rounded to nearest, ties to even; code 6 where it does not fit).
+inline float plusOne(float held) { return held + 1.0f; }
+inline HeldWhole plusOne(HeldWhole held) { return {held.value + 1}; }
+inline bool heldEquals(float held, int whole) { return held == static_cast<float>(whole); }
+inline bool heldEquals(HeldWhole held, int whole) { return held.value == whole; }
+inline Checked<std::int16_t> int16Of(float held) { return checkedInt16(held); }
+inline Checked<std::int16_t> int16Of(HeldWhole held) {
+  if (held.value < -32768 || held.value > 32767) return {0, error::overflow};
+  return {static_cast<std::int16_t>(held.value)};
+}
+inline Checked<std::int32_t> int32Of(float held) { return checkedInt32(held); }
+inline Checked<std::int32_t> int32Of(HeldWhole held) {
+  if (held.value < -2147483647 - 1 || held.value > 2147483647) return {0, error::overflow};
+  return {static_cast<std::int32_t>(held.value)};
+}
+
 // A code's text by the held value: 0, 1 and 2 have their own, any other
 // value "???" (steps 2000 to 2050).
 struct CodeTable {
@@ -25,10 +52,11 @@ struct CodeTable {
 inline constexpr std::string_view unknownCode = "???";
 
 // By exact equality of the held value with 0, then 1, then 2.
-constexpr std::string_view codeText(float code, const CodeTable& table) {
-  if (code == 0.0f) return table.zero;
-  if (code == 1.0f) return table.one;
-  if (code == 2.0f) return table.two;
+template <typename Held>
+std::string_view codeText(Held code, const CodeTable& table) {
+  if (heldEquals(code, 0)) return table.zero;
+  if (heldEquals(code, 1)) return table.one;
+  if (heldEquals(code, 2)) return table.two;
   return unknownCode;
 }
 
@@ -36,31 +64,37 @@ constexpr std::string_view codeText(float code, const CodeTable& table) {
 // position flag + 1 (a blank for 0, "X" for 1, empty past the end of the
 // text); a position that does not fit 16 bits is code 6, one before the
 // first byte code 5.
-namespace detail {
-Checked<std::string_view> flagMarkAtPosition(float flag) noexcept;
+template <typename Held>
+Checked<std::string_view> flagMark(Held flag) noexcept {
+  const Checked<std::int16_t> position = int16Of(plusOne(flag));
+  if (!position.ok()) return {{}, position.code};
+  if (position.value < 1) return {{}, error::illegalFunctionCall};
+  constexpr std::string_view marks = " X";
+  if (static_cast<std::size_t>(position.value) > marks.size()) return {};
+  return {marks.substr(static_cast<std::size_t>(position.value) - 1, 1)};
 }
 
-inline Checked<std::string_view> flagMark(float flag) noexcept {
-  // The flags of nearly every record, without a call.
-  if (flag == 0.0f) return {" "};
-  if (flag == 1.0f) return {"X"};
-  return detail::flagMarkAtPosition(flag);
-}
-
-// The archiver's position in the five marks (steps 2130): archiver + 1,
+// The archiver's position in the five marks (step 2130): archiver + 1,
 // which must lie in 1 to 5 (code 5 otherwise, code 6 where it does not fit
 // 16 bits).
-Checked<int> archiverPosition(float archiver) noexcept;
+template <typename Held>
+Checked<int> archiverPosition(Held archiver) noexcept {
+  const Checked<std::int16_t> position = int16Of(plusOne(archiver));
+  if (!position.ok()) return {0, position.code};
+  if (position.value < 1 || position.value > 5) return {0, error::illegalFunctionCall};
+  return {position.value};
+}
 
 // Archiver mark i (1 to 5) of the five-byte text that holds "X" at
 // `position` and blanks elsewhere (steps 2120 to 2160).
-constexpr std::string_view archiverMark(int position, int i) { return i == position ? "X" : " "; }
+constexpr std::string_view archiverMarkAt(int position, int i) { return i == position ? "X" : " "; }
 
 // The protocol character of step 2280: the held code converted to 16 bits
 // (code 6 where it does not fit), the byte of that code when it is 0 to 255,
 // code 5 otherwise.
-inline Checked<char> protocolByte(float code) noexcept {
-  const Checked<std::int16_t> whole = checkedInt16(code);
+template <typename Held>
+Checked<char> protocolByte(Held code) noexcept {
+  const Checked<std::int16_t> whole = int16Of(code);
   if (!whole.ok()) return {0, whole.code};
   if (whole.value < 0 || whole.value > 255) return {0, error::illegalFunctionCall};
   return {static_cast<char>(static_cast<unsigned char>(whole.value))};
@@ -69,8 +103,9 @@ inline Checked<char> protocolByte(float code) noexcept {
 // K D/L Today of step 2350: the held byte count converted to a 32-bit
 // integer (code 6 where it does not fit) and divided by 1024, truncated
 // toward zero.
-inline Checked<std::int32_t> kilobytes(float heldBytes) noexcept {
-  const Checked<std::int32_t> whole = checkedInt32(heldBytes);
+template <typename Held>
+Checked<std::int32_t> kilobytesOf(Held heldBytes) noexcept {
+  const Checked<std::int32_t> whole = int32Of(heldBytes);
   if (!whole.ok()) return whole;
   return {whole.value / 1024};
 }

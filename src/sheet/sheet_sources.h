@@ -1,8 +1,8 @@
 #pragma once
 // Where the walk of the sheet's table (sheet_walk.h) takes the values of its
 // slots from. Both sources answer the same questions: the text of a text
-// slot (or the code of the failure that making it meets) and the held value
-// of a number slot. The rules that turn held values into texts are those of
+// slot (a Checked one, with the code of the failure that making it may
+// meet, where it can fail) and the held value of a number slot. The rules that turn held values into texts are those of
 // sheet_rules.h, whichever source asks them.
 //
 //   - DecodedSource: a decoded record, with the texts of steps 2000 to 2160
@@ -32,18 +32,18 @@ class DecodedSource {
       : record_(record), values_(values), listing_(listing) {}
 
   template <std::size_t L, std::size_t S>
-  Checked<std::string_view> text() const {
+  auto text() const {
     constexpr SlotValue value = slotFill<L, S>.value;
     using Source = SlotValue::Source;
     if constexpr (value.source == Source::recordText) {
-      return {record_.*value.recordText};
+      return std::string_view(record_.*value.recordText);
     } else if constexpr (value.source == Source::preparedText) {
-      return {values_.*value.preparedText};
+      return values_.*value.preparedText;
     } else if constexpr (value.source == Source::archiverMark) {
-      return {values_.archiverMark[value.mark - 1]};
+      return values_.archiverMark[value.mark - 1];
     } else {
       static_assert(value.source == Source::fixedText);
-      return {value.fixedText};
+      return value.fixedText;
     }
   }
 
@@ -62,15 +62,6 @@ class DecodedSource {
   const UserRecord& record_;
   const SheetValues& values_;
   ListingNumbers listing_;
-};
-
-// The held value of a record's number field as the record's bytes give it:
-// a whole number, whose digits need no check, and as a single-precision
-// value where a rule takes it.
-struct HeldWhole {
-  std::int64_t value;
-
-  operator float() const { return static_cast<float>(value); }
 };
 
 namespace detail {
@@ -97,25 +88,26 @@ class RecordBytesSource {
       : bytes_(bytes), listing_(listing), archiver_(archiverPosition(held<&UserRecord::archiver>())) {}
 
   template <std::size_t L, std::size_t S>
-  Checked<std::string_view> text() const {
+  auto text() const {
     constexpr SlotValue value = slotFill<L, S>.value;
     using Source = SlotValue::Source;
     if constexpr (value.source == Source::recordText) {
-      return {trimField(bytes_, textFieldOf(value.recordText))};
+      constexpr TextField field = textFieldOf(value.recordText);
+      return trimField(bytes_, field);
     } else if constexpr (value.source == Source::preparedText &&
                          detail::codedTextIndex(value.preparedText) < std::size(codedTexts)) {
       constexpr CodedText coded = codedTexts[detail::codedTextIndex(value.preparedText)];
-      return {codeText(held<coded.code>(), coded.table)};
+      return codeText(held<coded.code>(), coded.table);
     } else if constexpr (value.source == Source::preparedText) {
       constexpr std::size_t flag = detail::flagMarkIndex(value.preparedText);
       static_assert(flag < std::size(flagMarks), "a text of steps 2000 to 2160 the record's bytes do not make");
       return flagMark(held<flagMarks[flag].flag>());
     } else if constexpr (value.source == Source::archiverMark) {
-      if (!archiver_.ok()) return {{}, archiver_.code};
-      return {archiverMark(archiver_.value, value.mark)};
+      if (!archiver_.ok()) return Checked<std::string_view>{{}, archiver_.code};
+      return Checked<std::string_view>{archiverMarkAt(archiver_.value, value.mark)};
     } else {
       static_assert(value.source == Source::fixedText);
-      return {value.fixedText};
+      return value.fixedText;
     }
   }
 
@@ -128,17 +120,16 @@ class RecordBytesSource {
       return listing_.*value.listingNumber;
     } else {
       static_assert(value.source == SlotValue::Source::recordNumber);
-      constexpr NumberField field = numberFieldOf(value.recordNumber);
-      return HeldWhole{heldWholeNumber(bytes_, field)};
+      return held<value.recordNumber>();
     }
   }
 
  private:
   // The held value of a number field, as decoding holds it.
   template <float UserRecord::*Field>
-  float held() const {
+  HeldWhole held() const {
     constexpr NumberField field = numberFieldOf(Field);
-    return heldNumber(bytes_, field);
+    return {heldWholeNumber(bytes_, field)};
   }
 
   std::span<const std::uint8_t, userRecordLength> bytes_;

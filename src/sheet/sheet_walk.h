@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "base/checked.h"
@@ -32,9 +33,13 @@ template <std::size_t L, std::size_t S, typename Writer, typename Source>
 bool fillSlot(Writer& writer, const Source& source) {
   constexpr SlotFill fill = slotFill<L, S>;
   if constexpr (fill.form == Form::text) {
-    const Checked<std::string_view> text = source.template text<L, S>();
-    if (!text.ok()) return writer.refuse(text.code);
-    return writer.template putText<L, S>(text.value);
+    const auto text = source.template text<L, S>();
+    if constexpr (std::is_same_v<decltype(text), const Checked<std::string_view>>) {
+      if (!text.ok()) return writer.refuse(text.code);
+      return writer.template putText<L, S>(text.value);
+    } else {
+      return writer.template putText<L, S>(text);
+    }
   } else if constexpr (fill.form == Form::number) {
     return writer.template putNumber<L, S>(source.template number<L, S>());
   } else if constexpr (fill.form == Form::byteOfCode) {
@@ -45,7 +50,7 @@ bool fillSlot(Writer& writer, const Source& source) {
     return writer.template putText<L, S>(std::string_view(&byte.value, 1));
   } else {
     static_assert(fill.form == Form::kilobytes);
-    const Checked<std::int32_t> count = kilobytes(source.template number<L, S>());
+    const Checked<std::int32_t> count = kilobytesOf(source.template number<L, S>());
     if (!count.ok()) return writer.refuse(count.code);
     return writer.template putInt32<L, S>(count.value);
   }

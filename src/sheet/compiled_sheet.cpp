@@ -96,6 +96,27 @@ constexpr std::size_t numberSlots() {
 
 // ---- laying out -------------------------------------------------------------
 
+// The code table of the text in slot S of line L.
+template <std::size_t L, std::size_t S>
+constexpr CodeTable codeTableOf() {
+  for (const CodedText& coded : codedTexts) {
+    if (coded.text == slotFill<L, S>.value.preparedText) return coded.table;
+  }
+  throw "not a code's text";
+}
+
+// The four texts of a code table as a slot of `Width` shows them: cut to its
+// width, or filled out with blanks.
+template <std::size_t Width>
+constexpr std::array<std::array<char, Width>, 4> paddedCodeTexts(const CodeTable& table) {
+  std::array<std::array<char, Width>, 4> padded{};
+  for (std::size_t t = 0; t < 4; ++t) {
+    const std::string_view text = table.text(t);
+    for (std::size_t i = 0; i < Width; ++i) padded[t][i] = i < text.size() ? text[i] : ' ';
+  }
+  return padded;
+}
+
 // A number too wide for its slot, put in its "%" form once every slot is
 // filled: "%", the sign and the digits (at most 1 + 1 + 10 bytes), standing
 // at the end of `bytes`.
@@ -145,6 +166,16 @@ class ImageWriter {
     } else {
       copyShort(image_ + slot.offset, text.data(), std::min<std::size_t>(text.size(), slot.width));
     }
+    return true;
+  }
+
+  // A code's text goes in by one copy of the slot's width, from the texts of
+  // its table cut or filled out for the slot when the program is built.
+  template <std::size_t L, std::size_t S>
+  bool putText(CodeChoice code) {
+    constexpr Slot slot = slotOf<L, S>;
+    static constexpr auto padded = paddedCodeTexts<slot.width>(codeTableOf<L, S>());
+    std::memcpy(image_ + slot.offset, padded[code.index].data(), slot.width);
     return true;
   }
 

@@ -45,20 +45,42 @@ inline Checked<std::int32_t> int32Of(HeldWhole held) {
 
 // A code's text by the held value: 0, 1 and 2 have their own, any other
 // value "???" (steps 2000 to 2050).
-struct CodeTable {
-  std::string_view zero, one, two;
-};
-
 inline constexpr std::string_view unknownCode = "???";
 
-// By exact equality of the held value with 0, then 1, then 2.
+struct CodeTable {
+  std::string_view zero, one, two;
+
+  // The text of index 0, 1, 2, or 3 (any other value).
+  constexpr std::string_view text(std::size_t index) const {
+    return index == 0 ? zero : index == 1 ? one : index == 2 ? two : unknownCode;
+  }
+};
+
+// The index of a code's text, by exact equality of the held value with 0,
+// then 1, then 2; 3 for any other value.
+inline std::size_t codeIndex(float code) {
+  if (code == 0.0f) return 0;
+  if (code == 1.0f) return 1;
+  if (code == 2.0f) return 2;
+  return 3;
+}
+inline std::size_t codeIndex(HeldWhole code) {
+  return code.value >= 0 && code.value <= 2 ? static_cast<std::size_t>(code.value) : 3;
+}
+
 template <typename Held>
 std::string_view codeText(Held code, const CodeTable& table) {
-  if (heldEquals(code, 0)) return table.zero;
-  if (heldEquals(code, 1)) return table.one;
-  if (heldEquals(code, 2)) return table.two;
-  return unknownCode;
+  return table.text(codeIndex(code));
 }
+
+// A code's text with its index in its table, for a writer that has the
+// table's texts ready for the slot.
+struct CodeChoice {
+  std::size_t index;
+  std::string_view text;
+
+  operator std::string_view() const { return text; }
+};
 
 // The flag mark of steps 2060 to 2110: the piece of length 1 of " X" at
 // position flag + 1 (a blank for 0, "X" for 1, empty past the end of the
@@ -66,10 +88,13 @@ std::string_view codeText(Held code, const CodeTable& table) {
 // first byte code 5.
 template <typename Held>
 Checked<std::string_view> flagMark(Held flag) noexcept {
+  constexpr std::string_view marks = " X";
+  // The flags of nearly every record.
+  if (heldEquals(flag, 0)) return {marks.substr(0, 1)};
+  if (heldEquals(flag, 1)) return {marks.substr(1, 1)};
   const Checked<std::int16_t> position = int16Of(plusOne(flag));
   if (!position.ok()) return {{}, position.code};
   if (position.value < 1) return {{}, error::illegalFunctionCall};
-  constexpr std::string_view marks = " X";
   if (static_cast<std::size_t>(position.value) > marks.size()) return {};
   return {marks.substr(static_cast<std::size_t>(position.value) - 1, 1)};
 }

@@ -97,7 +97,8 @@ class RecordBytesSource {
     } else if constexpr (value.source == Source::preparedText &&
                          detail::codedTextIndex(value.preparedText) < std::size(codedTexts)) {
       constexpr CodedText coded = codedTexts[detail::codedTextIndex(value.preparedText)];
-      return codeText(held<coded.code>(), coded.table);
+      const std::size_t index = codeIndex(held<coded.code>());
+      return CodeChoice{index, coded.table.text(index)};
     } else if constexpr (value.source == Source::preparedText) {
       constexpr std::size_t flag = detail::flagMarkIndex(value.preparedText);
       static_assert(flag < std::size(flagMarks), "a text of steps 2000 to 2160 the record's bytes do not make");

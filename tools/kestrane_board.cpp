@@ -376,7 +376,7 @@ class VariedUserGenerator {
   }
   // A text of 0 to `width` bytes, sometimes ending in bytes that trimming
   // cuts; `start`, if any, leads it.
-  std::string text(std::size_t width, std::string start = {}) {
+  std::string text(std::size_t width, const std::string& start = {}) {
     std::string t = start.substr(0, width);
     const std::size_t length = t.size() + below(static_cast<std::uint32_t>(width - t.size() + 1));
     while (t.size() < length) t.push_back(byte());

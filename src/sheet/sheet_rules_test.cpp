@@ -108,8 +108,8 @@ TEST(SheetRulesTest, CodeTexts) {
   const CodeTable table{"Novice", "Expert", "Super"};
   const std::pair<std::int64_t, std::string_view> cases[] = {{0, "Novice"}, {1, "Expert"}, {2, "Super"},
                                                              {3, "???"},    {-1, "???"},   {32767, "???"}};
-  for (const auto& [code, text] : cases) {
-    expectBothKinds(code, [&](auto held) { EXPECT_EQ(codeText(held, table), text); });
+  for (const auto& c : cases) {
+    expectBothKinds(c.first, [&](auto held) { EXPECT_EQ(codeText(held, table), c.second); });
   }
 }
 

@@ -91,14 +91,15 @@ KESTRANE_DIGITS_INLINE Byte* writeDigitsBetween(std::uint32_t magnitude, Byte* e
 // Writes the decimal digits of `magnitude` so that they end just before
 // `end`; returns where they begin. Zero is the single digit 0; no sign, no
 // leading zeros. At most 10 digits for 32 bits, 20 for 64. A
-// caller that knows a magnitude of 32 bits has at most `MostDigits` digits
-// may say so, which shortens the search for its length.
-template <int MostDigits = 10, typename Unsigned, typename Byte>
+// caller that knows a magnitude of 32 bits has at most `MostDigits` digits,
+// or at least `FewestDigits`, may say so, which shortens the search for its
+// length.
+template <int MostDigits = 10, int FewestDigits = 1, typename Unsigned, typename Byte>
 KESTRANE_DIGITS_INLINE Byte* writeDigits(Unsigned magnitude, Byte* end) {
   static_assert(sizeof(Byte) == 1);
   if constexpr (sizeof(Unsigned) <= sizeof(std::uint32_t)) {
-    static_assert(MostDigits >= 1 && MostDigits <= 10);
-    return detail::writeDigitsBetween<1, MostDigits>(static_cast<std::uint32_t>(magnitude), end);
+    static_assert(FewestDigits >= 1 && FewestDigits <= MostDigits && MostDigits <= 10);
+    return detail::writeDigitsBetween<FewestDigits, MostDigits>(static_cast<std::uint32_t>(magnitude), end);
   } else {
     while (magnitude >= 100) {
       const auto pair = static_cast<std::uint32_t>(magnitude % 100);

@@ -225,19 +225,23 @@ class ImageWriter {
       std::uint8_t* const first = writeDigits<mostDigits>(magnitude, image_ + slot.offset + slot.width);
       if (negative) first[-1] = '-';
     } else {
-      widen(L, slot, negative, magnitude);
+      widen<slot.width>(L, slot.offset, negative, magnitude);
     }
   }
 
-  void widen(std::size_t line, const Slot& slot, bool negative, std::uint32_t magnitude) {
+  // A number too wide for a slot of `Width` has that many digits at least
+  // (with its sign, one more).
+  template <std::size_t Width>
+  void widen(std::size_t line, std::uint16_t offset, bool negative, std::uint32_t magnitude) {
     TooWide& w = widened_.numbers[widened_.count++];
     char* const end = w.bytes + sizeof w.bytes;
-    char* first = writeDigits(magnitude, end);
+    constexpr int fewestDigits = Width < 10 ? static_cast<int>(Width) : 10;
+    char* first = writeDigits<10, fewestDigits>(magnitude, end);
     if (negative) *--first = '-';
-    first = renderNumberSlot(first, end, slot.width);
-    w.at = slot.offset;
+    first = renderNumberSlot(first, end, Width);
+    w.at = offset;
     w.line = static_cast<std::uint8_t>(line);
-    w.width = static_cast<std::uint8_t>(slot.width);
+    w.width = static_cast<std::uint8_t>(Width);
     w.length = static_cast<std::uint8_t>(end - first);
     widened_.growth += w.length - w.width;
   }

@@ -30,17 +30,4 @@ template <typename To, typename From>
   }
 }
 
-// Copying a run of bytes whose length is known when the program is built
-// (16 or more), in pieces of sixteen, the last one overlapping the one before
-// it. For such a run the compiler would otherwise emit a string instruction
-// that counts eight bytes at a time: a line of the record sheet took some 29
-// instructions that way against 10 (callgrind, the benchmark's instructions
-// a record).
-template <std::size_t N, typename To, typename From>
-inline void copyFixed(To* to, const From* from) {
-  static_assert(sizeof(To) == 1 && sizeof(From) == 1 && N >= 16);
-  for (std::size_t i = 0; i + 16 <= N; i += 16) std::memcpy(to + i, from + i, 16);
-  if constexpr (N % 16 != 0) std::memcpy(to + N - 16, from + N - 16, 16);
-}
-
 }  // namespace kestrane

@@ -36,6 +36,7 @@
 
 namespace {
 
+using kestrane::numberFields;
 using kestrane::UserRecord;
 using kestrane::testkit::FakeFileSystem;
 using kestrane::testkit::SheetCase;
@@ -54,18 +55,6 @@ float rawFloat(const std::uint8_t* p) {
   std::memcpy(&value, &bits, sizeof value);
   return value;
 }
-
-// The number fields of a record, in record order.
-float UserRecord::*const numberFields[] = {
-    &UserRecord::security,      &UserRecord::numCallsTotal, &UserRecord::timeLeftToday, &UserRecord::lastMesgArea,
-    &UserRecord::lastFileArea,  &UserRecord::protocol,      &UserRecord::expertMode,    &UserRecord::lockedOut,
-    &UserRecord::deleted,       &UserRecord::numCallsToday, &UserRecord::logonScreen,   &UserRecord::goodbyeScreen,
-    &UserRecord::bulletins,     &UserRecord::newFiles,      &UserRecord::newsletter,    &UserRecord::netStatus,
-    &UserRecord::filesUlTotal,  &UserRecord::filesDlTotal,  &UserRecord::kUlTotal,      &UserRecord::kDlTotal,
-    &UserRecord::messagesPosted, &UserRecord::editor,       &UserRecord::chatStatus,    &UserRecord::checkMsgs,
-    &UserRecord::filesDlToday,  &UserRecord::bytesDlToday,  &UserRecord::archiver,
-};
-static_assert(std::size(numberFields) == 27);
 
 constexpr kestrane::host::FileFault faults[] = {
     kestrane::host::FileFault::full,     kestrane::host::FileFault::locked, kestrane::host::FileFault::denied,
@@ -104,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     c.firstRecordNumber = static_cast<float>(1 + littleEndian32(h + 12) % static_cast<std::uint32_t>(c.userCount));
   }
   c.date = {1980 + h[16] % 120, 1 + h[17] % 12, 1 + h[18] % 31};
-  if (h[19] % 32 < std::size(numberFields)) c.records.front().*numberFields[h[19] % 32] = rawFloat(h + 20);
+  if (h[19] % 32 < std::size(numberFields)) c.records.front().*numberFields[h[19] % 32].field = rawFloat(h + 20);
   if (h[24] != 0) c.title = std::string(h[24] * 17u, 'T');
 
   if (!kestrane::testkit::compareSheetWays(c).empty()) std::abort();

@@ -140,8 +140,8 @@ Outcome list(const std::array<std::uint8_t, kestrane::userRecordLength>& raw, fl
   RecordingChannel channel;
   InputClock clock(date);
   try {
-    static kestrane::CompiledSheet sheet(kestrane::programTitle);
-    kestrane::printRecordSheet(record, recordNumber, userCount, sheet, channel, clock);
+    static kestrane::sheet::CompiledSheet sheet(kestrane::programTitle);
+    kestrane::sheet::printRecordSheet(record, recordNumber, userCount, sheet, channel, clock);
     require(kestrane::currentStep() == 2990);
   } catch (const Failure& failure) {
     outcome.failure = failure;

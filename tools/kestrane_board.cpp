@@ -5,6 +5,8 @@
 //   kestrane-board generate DIR N [SEED]
 //                                    the same layout with N generated users, drawn
 //                                    with SEED (a fixed one when none is given)
+//   kestrane-board varied DIR N      the same layout with N users whose values
+//                                    vary over their whole ranges
 //
 // Both write DIR/KESTRANE.CFG naming the main directory QUORVO, and in
 // DIR/QUORVO/MWORK/ the files FAREA.DAT (6 file areas), MCONF.DAT (4 message
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -304,8 +307,125 @@ class UserGenerator {
   std::mt19937 random_;
 };
 
+// Users whose records vary as a board's can, each still a sheet that lists:
+// every text from empty to the whole width of its field, with blanks,
+// control bytes and bytes above 0x7F inside it and after it; numbers over
+// their whole ranges, edges included, so that some take the "%" form of a
+// number too wide for its slot; dates valid and not; the flags 0, 1, 2 and
+// 32766, codes at their edges and past them; every protocol byte; the
+// archiver 0 to 4; the K D/L Today byte count anywhere below the values that
+// do not fit 32 bits once held.
+class VariedUserGenerator {
+ public:
+  UserFields next(std::uint32_t number) {
+    UserFields u;
+    u.name = text(31, std::to_string(number));
+    u.pword = text(16);
+    u.city = text(31);
+    u.phone = text(13);
+    u.dob = dateText();
+    u.firstCall = dateText();
+    u.lastCall = below(2) == 0 ? dateText() + " " + text(6) : text(15);
+    u.lastFileCheck = dateText();
+    u.subscriberTill = dateText();
+    u.alias = text(31);
+    u.security = int16();
+    u.numCallsTotal = int16();
+    u.timeLeftToday = int16();
+    u.lastMesgArea = int16();
+    u.lastFileArea = int16();
+    u.numCallsToday = int16();
+    u.filesDlToday = int16();
+    u.protocol = static_cast<std::int16_t>(below(256));
+    u.expertMode = code();
+    u.lockedOut = code();
+    u.deleted = code();
+    u.editor = code();
+    u.chatStatus = code();
+    u.checkMsgs = code();
+    u.logonScreen = flag();
+    u.goodbyeScreen = flag();
+    u.bulletins = flag();
+    u.newFiles = flag();
+    u.newsletter = flag();
+    u.netStatus = flag();
+    u.filesUlTotal = int32();
+    u.filesDlTotal = int32();
+    u.kUlTotal = int32();
+    u.kDlTotal = int32();
+    u.messagesPosted = int32();
+    // From 2147483584 on a byte count is held as 2^31, which the sheet
+    // cannot show.
+    u.bytesDlToday = int32();
+    while (u.bytesDlToday >= 2147483584) u.bytesDlToday = int32();
+    u.archiver = static_cast<std::int16_t>(below(5));
+    static constexpr std::uint8_t pads[] = {' ', 0, 0xFF, '\t'};
+    u.pad = pads[below(4)];
+    return u;
+  }
+
+ private:
+  std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(random_() % n); }
+
+  // A byte of a text: mostly letters and digits, now and then a blank, a
+  // control byte or a byte above 0x7F.
+  char byte() {
+    switch (below(16)) {
+      case 0: return ' ';
+      case 1: return static_cast<char>(below(32));
+      case 2: return static_cast<char>(0x7F + below(0x81));
+      default: return static_cast<char>('!' + below(94));
+    }
+  }
+  // A text of 0 to `width` bytes, sometimes ending in bytes that trimming
+  // cuts; `start`, if any, leads it.
+  std::string text(std::size_t width, const std::string& start = {}) {
+    std::string t = start.substr(0, width);
+    const std::size_t length = t.size() + below(static_cast<std::uint32_t>(width - t.size() + 1));
+    while (t.size() < length) t.push_back(byte());
+    return t;
+  }
+  static std::string twoDigits(std::uint32_t v) {
+    char digits[2];
+    kestrane::writeTwoDigits(digits, static_cast<int>(v));
+    return {digits, sizeof digits};
+  }
+  // A date as the board writes it, or one no calendar has, or none.
+  std::string dateText() {
+    switch (below(4)) {
+      case 0: return twoDigits(1 + below(12)) + "-" + twoDigits(1 + below(28)) + "-" + twoDigits(below(100));
+      case 1: return twoDigits(below(100)) + "-" + twoDigits(below(100)) + "-" + twoDigits(below(100));
+      case 2: return std::string();
+      default: return text(9);
+    }
+  }
+  std::int16_t int16() {
+    static constexpr std::int16_t edges[] = {-32768, -10000, -9999, -1, 0, 1, 9999, 10000, 32767};
+    if (below(4) == 0) return edges[below(std::size(edges))];
+    return static_cast<std::int16_t>(below(65536) - 32768);
+  }
+  std::int32_t int32() {
+    static constexpr std::int32_t edges[] = {-2147483647 - 1, -999999999, -1,         0,         1,
+                                             16777217,        999999999,  2147483583, 2147483647};
+    if (below(4) == 0) return edges[below(std::size(edges))];
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(random_()));
+  }
+  std::int16_t code() {
+    static constexpr std::int16_t codes[] = {0, 1, 2, 3, -1, -32768, 32767};
+    return codes[below(std::size(codes))];
+  }
+  std::int16_t flag() {
+    static constexpr std::int16_t flags[] = {0, 1, 2, 32766};
+    return flags[below(std::size(flags))];
+  }
+
+  std::mt19937 random_{19970101u};
+};
+
 int usage() {
-  std::fputs("usage: kestrane-board demo DIR\n       kestrane-board generate DIR N [SEED]\n", stderr);
+  std::fputs(
+      "usage: kestrane-board demo DIR\n       kestrane-board generate DIR N [SEED]\n       kestrane-board varied DIR N\n",
+      stderr);
   return 2;
 }
 
@@ -329,6 +449,14 @@ int main(int argc, char** argv) {
       if (!number(args[2], count) || (args.size() == 4 && !number(args[3], seed))) return usage();
       UserGenerator generator(seed);
       writeBoard(fs::path(args[1]), layout, count, [&](std::uint32_t n) { return generator.next(n); });
+      return 0;
+    }
+    if (args.size() == 3 && args[0] == "varied") {
+      std::uint32_t count = 0;
+      auto [end, ec] = std::from_chars(args[2].data(), args[2].data() + args[2].size(), count);
+      if (ec != std::errc() || end != args[2].data() + args[2].size()) return usage();
+      VariedUserGenerator varied;
+      writeBoard(fs::path(args[1]), layout, count, [&](std::uint32_t n) { return varied.next(n); });
       return 0;
     }
     return usage();

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace kestrane {
 namespace {
@@ -65,6 +67,58 @@ TEST(WriteDigits, WritesWideMagnitudes) {
   EXPECT_EQ(decimal(~Wide{0}), "340282366920938463463374607431768211455");
 #endif
 }
+
+std::string wholeDecimal(float magnitude) {
+  char room[48];
+  char* const end = room + sizeof room;
+  return std::string(writeWholeDigits(magnitude, end), end);
+}
+
+TEST(WriteWholeDigits, WritesEveryDigitOfAnySinglePrecisionMagnitude) {
+  const std::pair<float, const char*> cases[] = {
+      {0.0f, "0"},
+      {4294967296.0f, "4294967296"},
+      {18446742974197923840.0f, "18446742974197923840"},                        // the largest below 2^64
+      {18446744073709551616.0f, "18446744073709551616"},                        // 2^64
+      {1267650600228229401496703205376.0f, "1267650600228229401496703205376"},  // 2^100
+      {170141183460469231731687303715884105728.0f, "170141183460469231731687303715884105728"},  // 2^127
+      {std::numeric_limits<float>::max(), "340282346638528859811704183484516925440"},
+      {1.0e30f, "1000000015047466219876688855040"},
+  };
+  for (const auto& [magnitude, digits] : cases) EXPECT_EQ(wholeDecimal(magnitude), digits);
+}
+
+#if defined(__SIZEOF_INT128__)
+// Where the compiler has a 128-bit integer, the digits of every power of two
+// from 2^64 on, and of the largest magnitude of every exponent, are its.
+TEST(WriteWholeDigits, GivesTheDigitsOfTheWidestInteger) {
+  __extension__ typedef unsigned __int128 Wide;
+  for (int exponent = 64; exponent < 128; ++exponent) {
+    for (std::uint32_t mantissa : {0x800000u, 0x800001u, 0xABCDEFu, 0xFFFFFFu}) {
+      const Wide value = Wide{mantissa} << (exponent - 23);
+      if (exponent - 23 + 24 > 128) continue;
+      const float magnitude = std::ldexp(static_cast<float>(mantissa), exponent - 23);
+      EXPECT_EQ(wholeDecimal(magnitude), decimal(value)) << exponent << " " << mantissa;
+    }
+  }
+}
+#endif
+
+#if defined(__SIZEOF_INT128__)
+// The same, for significands across the whole range of every exponent from
+// 2^64 up, against the value converted to the 128-bit integer.
+TEST(WriteWholeDigits, AgreesWithThe128BitConversionAcrossEverySignificand) {
+  __extension__ typedef unsigned __int128 Wide;
+  for (int exponent = 64; exponent <= 127; ++exponent) {
+    for (std::uint32_t significand = 1u << 23; significand < 1u << 24; significand += 4099) {
+      for (const std::uint32_t s : {significand, (1u << 24) - 1 - (significand - (1u << 23))}) {
+        const float magnitude = std::ldexp(static_cast<float>(s), exponent - 23);
+        ASSERT_EQ(wholeDecimal(magnitude), decimal(static_cast<Wide>(magnitude))) << s << " * 2^" << exponent - 23;
+      }
+    }
+  }
+}
+#endif
 
 TEST(WriteDigits, TouchesNothingInFrontOfTheDigits) {
   char room[6] = {'x', 'x', 'x', 'x', 'x', 'x'};

@@ -30,8 +30,7 @@ void decodeText(RecordBytes bytes, StepLabel step, std::size_t offset, std::size
 
 void decodeNumber(RecordBytes bytes, const NumberField& f, float& field) {
   enterStep(f.step);
-  const std::int32_t raw = rawNumber(bytes, f);
-  field = f.width == 2 ? static_cast<float>(raw) : toSingle(raw);  // 16-bit values exactly
+  field = heldNumber(bytes, f);
 }
 
 }  // namespace

@@ -11,9 +11,8 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "base/graphic_run.h"
+#include "base/single_precision.h"
 
 namespace kestrane {
 
@@ -119,108 +118,37 @@ constexpr const NumberField& numberFieldOf(float UserRecord::*field) {
 }
 
 // A number field's raw value: a 16-bit or a 32-bit two's-complement integer.
-[[gnu::always_inline]] inline std::int32_t rawNumber(std::span<const std::uint8_t, userRecordLength> bytes,
-                                                     const NumberField& f) {
+inline std::int32_t rawNumber(std::span<const std::uint8_t, userRecordLength> bytes, const NumberField& f) {
   const std::uint8_t* p = bytes.data() + f.offset;
   if (f.width == 2) return static_cast<std::int16_t>(p[0] | (p[1] << 8));
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
                                    (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
-namespace detail {
-
-// The top bit of each of the eight bytes of `word` that lies in 0x21..0x7E:
-// for each byte b, the top bit of (254 - (b & 0x7F)) says (b & 0x7F) < 0x7F,
-// that of ~b says b < 0x80, that of ((b & 0x7F) + 95) says (b & 0x7F) > 0x20;
-// no byte's sum or difference reaches into its neighbour.
-constexpr std::uint64_t printableBytes(std::uint64_t word) noexcept {
-  constexpr std::uint64_t ones = 0x0101010101010101u;
-  const std::uint64_t low = word & (ones * 0x7F);
-  return (ones * 254 - low) & ~word & (low + ones * 95) & (ones * 0x80);
+// A number field's held value: a 16-bit value exactly, a 32-bit value
+// rounded to the nearest single-precision value, ties to even.
+inline float heldNumber(std::span<const std::uint8_t, userRecordLength> bytes, const NumberField& f) {
+  const std::int32_t raw = rawNumber(bytes, f);
+  return f.width == 2 ? static_cast<float>(raw) : toSingle(raw);
 }
 
-inline std::uint64_t loadLittleEndian(const char* bytes) noexcept {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
+// The same held value as the whole number it always is (-2^31 to 2^31).
+inline std::int64_t heldWholeNumber(std::span<const std::uint8_t, userRecordLength> bytes, const NumberField& f) {
+  const std::int32_t raw = rawNumber(bytes, f);
+  return f.width == 2 ? raw : static_cast<std::int64_t>(toSingle(raw));
 }
-
-// One past the last byte marked in `mask` (a top bit per byte, byte 0 lowest).
-constexpr std::size_t pastLastMarked(std::uint64_t mask) noexcept {
-  return static_cast<std::size_t>(63 - std::countl_zero(mask)) / 8 + 1;
-}
-
-#if defined(__SSE2__)
-// A bit for each of the sixteen bytes at `at` that stays in a trimmed text
-// (as signed bytes, those above 0x20 and below 0x7F), byte 0 lowest.
-[[gnu::always_inline]] inline std::uint32_t stayingBytes(const char* at) noexcept {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(inRange));
-}
-#endif
-
-}  // namespace detail
-
-namespace detail {
-
-// trimText without vector instructions: the form every target has, and the
-// whole of trimText where SSE2 is missing (ARM).
-[[gnu::always_inline]] inline std::string_view trimTextByWords(std::string_view text) noexcept {
-  const char* const bytes = text.data();
-  std::size_t length = text.size();
-  // Eight bytes at a time from the end while none of them stays; in the
-  // first eight that hold one, the last such byte ends the text.
-  while (length >= 8) {
-    if (const std::uint64_t kept = printableBytes(loadLittleEndian(bytes + length - 8)); kept != 0) {
-      return text.substr(0, length - 8 + pastLastMarked(kept));
-    }
-    length -= 8;
-  }
-  if (length == 0) return {};
-  if (text.size() >= 8) {
-    // The first bytes, read with the ones behind them, which are cut already.
-    const std::uint64_t kept = printableBytes(loadLittleEndian(bytes)) & ((std::uint64_t{1} << (8 * length)) - 1);
-    return text.substr(0, kept != 0 ? pastLastMarked(kept) : 0);
-  }
-  while (length > 0) {
-    auto last = static_cast<unsigned char>(bytes[length - 1]);
-    if (last >= 0x21 && last <= 0x7E) break;
-    --length;
-  }
-  return text.substr(0, length);
-}
-
-}  // namespace detail
 
 // The text without its trailing bytes outside 0x21..0x7E (steps 200, 210).
-// Inline, so that for a field of known width the search is laid out in full.
-[[gnu::always_inline]] inline std::string_view trimText(std::string_view text) noexcept {
-#if defined(__SSE2__)
-  const std::size_t length = text.size();
-  if (length >= 16 && length <= 32) {
-    // Two reads of sixteen bytes, the second ending with the text.
-    const char* const bytes = text.data();
-    const std::uint32_t kept = detail::stayingBytes(bytes) | detail::stayingBytes(bytes + length - 16) << (length - 16);
-    return text.substr(0, kept != 0 ? static_cast<std::size_t>(32 - std::countl_zero(kept)) : 0);
-  }
-#endif
-  return detail::trimTextByWords(text);
+inline std::string_view trimText(std::string_view text) noexcept {
+  return text.substr(0, graphicLength(text.data(), text.size()));
 }
 
 // Text field `f` of the record, trimmed as trimText trims it. A field of
-// fewer than sixteen bytes with as many in front of it is read in one piece
-// of sixteen that ends with it, the record's bytes in front left out.
-[[gnu::always_inline]] inline std::string_view trimField(std::span<const std::uint8_t, userRecordLength> bytes,
-                                                         const TextField& f) noexcept {
+// fewer than sixteen bytes with as many in front of it in the record is read
+// with the bytes in front of it, which do not count.
+inline std::string_view trimField(std::span<const std::uint8_t, userRecordLength> bytes, const TextField& f) noexcept {
   const char* const text = reinterpret_cast<const char*>(bytes.data() + f.offset);
-#if defined(__SSE2__)
-  if (f.width < 16 && f.offset + f.width >= 16) {
-    const std::uint32_t kept = detail::stayingBytes(text + f.width - 16) >> (16 - f.width);
-    return {text, kept != 0 ? static_cast<std::size_t>(32 - std::countl_zero(kept)) : 0};
-  }
-#endif
+  if (f.width <= 16 && f.offset + f.width >= 16) return {text, graphicLengthWithBytesBefore(text, f.width)};
   return trimText({text, f.width});
 }
 

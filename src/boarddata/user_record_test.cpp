@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/failure.h"
+#include "base/graphic_run.h"
 
 namespace kestrane {
 namespace {
@@ -16,13 +17,14 @@ using Record = std::array<std::uint8_t, userRecordLength>;
 // The two forms of the trim: the one this target uses, and the one without
 // vector instructions that targets without SSE2 use; both are checked
 // wherever the tests run.
+std::string_view trimByWords(std::string_view t) noexcept { return t.substr(0, graphic_run::byWords(t.data(), t.size())); }
 struct TrimForm {
   const char* name;
   std::string_view (*trim)(std::string_view) noexcept;
 };
 const TrimForm trimForms[] = {
     {"trimText", [](std::string_view t) noexcept { return trimText(t); }},
-    {"trimTextByWords", [](std::string_view t) noexcept { return detail::trimTextByWords(t); }}};
+    {"trimByWords", trimByWords}};
 
 TEST(TrimText, CutsTrailingBytesOutsideThePrintableRange) {
   const std::pair<std::string, std::string> cases[] = {
@@ -82,7 +84,7 @@ TEST(TrimField, EveryFieldTrimmedInPlaceIsItsTextTrimmed) {
       const std::string_view alone(reinterpret_cast<const char*>(&r[f.offset]), f.width);
       SCOPED_TRACE("the field at " + std::to_string(f.offset) + ", the last at " + std::to_string(last));
       EXPECT_EQ(trimField(r, f), trimText(alone));
-      EXPECT_EQ(trimField(r, f), detail::trimTextByWords(alone));
+      EXPECT_EQ(trimField(r, f), trimByWords(alone));
       EXPECT_EQ(trimField(r, f).size(), last < f.width ? last + 1 : 0);
     }
   }

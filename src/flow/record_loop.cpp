@@ -47,7 +47,7 @@ void listRecords(RunState& run, float userCount) {
   const bool toScreen = run.destination == Destination::screen;
   UserRecord record;
   // The sheet's lines compiled for the title, once for the listing.
-  CompiledSheet sheet(run.title);
+  sheet::CompiledSheet sheet(run.title);
   enterStep(1060);
   const float limit = userCount;
   float counter = 1;
@@ -60,18 +60,13 @@ void listRecords(RunState& run, float userCount) {
     auto bytes = run.usersFile->readRecord(recordNumber);
     enterStep(1080);
     run.supplementFile->readRecord(recordNumber);
-    const auto userBytes = bytes.first<userRecordLength>();
-    // The sheet is all the listing makes of the record: into the text file a
-    // record whose values need none of the sheet's checks goes straight from
-    // its bytes into the sheet, which is what decoding it and printing its
-    // sheet would write.
-    if (!printRecordSheetFromBytes(userBytes, counter, userCount, sheet, run.output, run.host.clock)) {
-      decodeUserRecord(userBytes, record, DecodedFields::shownOnSheet);
-      enterStep(1460);
-      if (toScreen) run.console.clearScreen();
-      enterStep(1470);
-      printRecordSheet(record, counter, userCount, sheet, run.output, run.host.clock);
-    }
+    enterStep(1460);
+    if (toScreen) run.console.clearScreen();
+    enterStep(1470);
+    // The sheet is all the listing makes of the record: the sheet decodes it
+    // (steps 1090 to 1450) as far as it needs to.
+    sheet::printRecordSheet(bytes.first<userRecordLength>(), record, counter, userCount, sheet, run.output,
+                            run.host.clock);
     enterStep(1480);
     if (toScreen) {
       enterStep(1482);

@@ -14,7 +14,7 @@
 #include "testkit/sample_record.h"
 #include "testkit/sheet_differential.h"
 
-namespace kestrane {
+namespace kestrane::sheet {
 namespace {
 
 using testkit::compareSheetWays;
@@ -229,11 +229,13 @@ LaidOut layOut(const UserRecord& record, float recordNumber, float userCount) {
   SheetValues values;
   prepareSheetValues(record, values);
   testkit::FixedClock clock;
-  host::Date date{};
   KeepingSink sink;
   LaidOut out;
-  out.written = CompiledSheet(programTitle).write(record, values, recordNumber, userCount, clock, date, sink);
-  EXPECT_EQ(clock.reads, 1);
+  out.written =
+      CompiledSheet(programTitle).layOut(DecodedSource(record, values, {recordNumber, userCount}), clock, sink);
+  // The date is read for a sheet that is laid out, and left to the template
+  // formatter with the sheet otherwise.
+  EXPECT_EQ(clock.reads, out.written ? 1 : 0);
   EXPECT_EQ(sink.takes, out.written ? 1 : 0);
   // The lines, cut where the labels change (a text may hold CR LF itself);
   // each must end in CR LF.
@@ -375,4 +377,4 @@ TEST(CompiledSheetTest, SheetsStraightFromBytesOfRecordsOfEveryWidth) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::sheet

@@ -13,7 +13,7 @@
 #include "testkit/sample_record.h"
 #include "testkit/sheet_differential.h"
 
-namespace kestrane {
+namespace kestrane::sheet {
 namespace {
 
 using host::FileFault;
@@ -141,4 +141,4 @@ TEST(ListingWriteBehindTest, WaitsAndEndsFindEverythingWrittenInTheFile) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::sheet

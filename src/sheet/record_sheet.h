@@ -10,28 +10,30 @@
 #include "host/clock.h"
 #include "sheet/compiled_sheet.h"
 
-namespace kestrane {
+namespace kestrane::sheet {
 
-// Steps 1999 to 2990: prepares the code texts and marks, then writes the 23
-// lines of the sheet's table (sheet_lines.h) under the title of `sheet`, the
-// lines compiled for it (a listing compiles them once for all its records).
-// Raises with the label of the failing step. A channel that holds its bytes
-// in blocks (the text file) gets the sheet laid out from the compiled lines;
-// any other gets it piece by piece from the template formatter.
+// The sheet of the record whose USERS.DAT bytes are `bytes`, whatever the
+// channel: as decoding the record (steps 1090 to 1450, into `decoded`) and
+// steps 1999 to 2990 would write it, under the title of `sheet`, the lines
+// compiled for it (a listing compiles them once for all its records).
+// Raises with the label of the failing step.
+//
+// A channel that holds its bytes in blocks (the text file) gets the sheet
+// laid out from the compiled lines, straight from the bytes; a record one of
+// whose values fails at a step of the sheet, and any other channel, get it
+// decoded and written by the template formatter, piece by piece.
+void printRecordSheet(std::span<const std::uint8_t, userRecordLength> bytes, UserRecord& decoded, float recordNumber,
+                      float userCount, CompiledSheet& sheet, LineSink& channel, host::Clock& clock);
+
+// The same for a decoded record: laid out from the compiled lines where the
+// channel holds blocks and every value is one they lay out, written by the
+// template formatter otherwise.
 void printRecordSheet(const UserRecord& record, float recordNumber, float userCount, CompiledSheet& sheet,
                       LineSink& channel, host::Clock& clock);
 
-// For a channel that holds its bytes in blocks: the sheet of a record
-// straight from its USERS.DAT bytes, as decoding (steps 1090 to 1450) and
-// printRecordSheet would write it, when none of its values is one that steps
-// 2000 to 2160 check. Returns false, having read and written nothing,
-// otherwise; the record is then decoded and printed the whole way.
-bool printRecordSheetFromBytes(std::span<const std::uint8_t, userRecordLength> bytes, float recordNumber,
-                               float userCount, CompiledSheet& sheet, LineSink& channel, host::Clock& clock);
-
 // The same sheet always through the template formatter, piece by piece: the
-// reference the compiled lines are held to.
+// reference every other way is held to.
 void printRecordSheetByTemplates(const UserRecord& record, float recordNumber, float userCount,
                                  std::string_view title, LineSink& channel, host::Clock& clock);
 
-}  // namespace kestrane
+}  // namespace kestrane::sheet

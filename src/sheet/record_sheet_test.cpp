@@ -12,7 +12,7 @@
 #include "testkit/sample_record.h"
 #include "testkit/fakes.h"
 
-namespace kestrane {
+namespace kestrane::sheet {
 namespace {
 
 using testkit::FixedClock;
@@ -425,4 +425,4 @@ TEST_F(RecordSheetTest, ChannelFailureStopsTheLineWithItsLabel) {
 #undef RULE39
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::sheet

@@ -3,15 +3,14 @@
 // written, each with the step label it is written under and its fixed text,
 // and for every slot of a template line the value that fills it and the form
 // in which the value goes in. The slots' places, kinds and widths are those
-// of the templates: a text slot "\  \" (width = blanks + 2), an initial slot
-// "!", a number slot of n "#".
+// of the templates (template_grammar.h).
 //
-// Every renderer is made from this table: the template path (record_sheet.cpp)
-// writes it line by line through the template formatter, piece by piece, to
-// the screen and the printer; the compiled sheet (compiled_sheet.cpp) turns it
-// into an image and a slot list when the program is built, and lays each
-// sheet out from them in the text file's block. A label, a template or a
-// slot's value is changed here and nowhere else.
+// A sheet is written by one walk of this table (sheet_walk.h), which fills
+// each slot from a source of values (a decoded record, or the record's
+// bytes) and hands it to a writer: the template formatter, line by line and
+// piece by piece, or the lines compiled from this table when the program is
+// built, laid out in the text file's block. A label, a template or a slot's
+// value is changed here and nowhere else.
 
 #include <array>
 #include <cstddef>
@@ -22,13 +21,12 @@
 
 #include "boarddata/user_record.h"
 #include "sheet/sheet_values.h"
+#include "sheet/template_grammar.h"
 
 namespace kestrane::sheet {
 
-// What the slots of one sheet are filled from.
-struct SheetInputs {
-  const UserRecord& record;
-  const SheetValues& values;  // steps 2000 to 2160
+// The record loop's numbers a sheet shows: the record number and the count.
+struct ListingNumbers {
   float recordNumber;
   float userCount;
 };
@@ -43,7 +41,7 @@ struct SlotValue {
   constexpr SlotValue(std::string UserRecord::*field) : source(Source::recordText), recordText(field) {}
   constexpr SlotValue(float UserRecord::*field) : source(Source::recordNumber), recordNumber(field) {}
   constexpr SlotValue(std::string_view SheetValues::*text) : source(Source::preparedText), preparedText(text) {}
-  constexpr SlotValue(float SheetInputs::*number) : source(Source::listingNumber), listingNumber(number) {}
+  constexpr SlotValue(float ListingNumbers::*number) : source(Source::listingNumber), listingNumber(number) {}
   constexpr SlotValue(std::string_view text) : source(Source::fixedText), fixedText(text) {}
   static constexpr SlotValue archiverMark(std::uint8_t mark) {
     SlotValue value(std::string_view{});
@@ -56,29 +54,10 @@ struct SlotValue {
   std::string UserRecord::*recordText = nullptr;
   float UserRecord::*recordNumber = nullptr;
   std::string_view SheetValues::*preparedText = nullptr;
-  float SheetInputs::*listingNumber = nullptr;
+  float ListingNumbers::*listingNumber = nullptr;
   std::uint8_t mark = 0;  // archiver mark 1 to 5
   std::string_view fixedText;
 };
-
-// The text of a text-valued source.
-[[gnu::always_inline]] constexpr std::string_view textOf(const SlotValue& value, const SheetInputs& in) {
-  switch (value.source) {
-    case SlotValue::Source::recordText: return in.record.*value.recordText;
-    case SlotValue::Source::preparedText: return in.values.*value.preparedText;
-    case SlotValue::Source::archiverMark: return in.values.archiverMark[value.mark - 1];
-    case SlotValue::Source::fixedText: return value.fixedText;
-    case SlotValue::Source::recordNumber:
-    case SlotValue::Source::listingNumber: break;
-  }
-  return {};
-}
-
-// The held value of a number-valued source.
-[[gnu::always_inline]] constexpr float numberOf(const SlotValue& value, const SheetInputs& in) {
-  if (value.source == SlotValue::Source::listingNumber) return in.*value.listingNumber;
-  return in.record.*value.recordNumber;
-}
 
 // How a value goes into its slot.
 enum class Form : std::uint8_t {
@@ -146,7 +125,7 @@ inline constexpr SheetLine sheetLines[] = {
     {2180, SheetLine::Kind::plain, "    \xDA" KESTRANE_RULE39 "\xC2" KESTRANE_RULE29 "\xBF"},
     {2190,
      "    \xB3  Name: \\                            \\ \xB3    Record ##### of #####    \xB3",
-     {text(&UserRecord::name), number(&SheetInputs::recordNumber), number(&SheetInputs::userCount)}},
+     {text(&UserRecord::name), number(&ListingNumbers::recordNumber), number(&ListingNumbers::userCount)}},
     {2200, "    \xB3 Alias: \\                            \\ \xC3" KESTRANE_RULE29 "\xB4", {text(&UserRecord::alias)}},
     {2210,
      "    \xB3  City: \\                            \\ \xB3      Locked Out: \\ \\        \xB3",
@@ -209,30 +188,9 @@ inline constexpr std::size_t sheetLineCount = std::size(sheetLines);
 inline constexpr std::uint16_t headingStep = sheetLines[0].label;
 inline constexpr std::size_t sheetWidth = 75;
 
-// A slot at byte i of a template, by the template formatter's rules: "!" an
-// initial slot, a run of "#" a number slot, a backslash with blanks and a
-// second backslash a text slot. For a literal byte, found is false and end is
-// i + 1.
-struct FoundSlot {
-  bool found;
-  std::size_t end;  // the first byte behind it
-  bool number;
-};
-
-constexpr FoundSlot slotAt(std::string_view t, std::size_t i) {
-  if (t[i] == '!') return {true, i + 1, false};
-  if (t[i] == '#') {
-    std::size_t end = i;
-    while (end < t.size() && t[end] == '#') ++end;
-    return {true, end, true};
-  }
-  if (t[i] == '\\') {
-    std::size_t close = i + 1;
-    while (close < t.size() && t[close] == ' ') ++close;
-    if (close < t.size() && t[close] == '\\') return {true, close + 1, false};
-  }
-  return {false, i + 1, false};
-}
+// The fill of slot S of line L.
+template <std::size_t L, std::size_t S>
+inline constexpr SlotFill slotFill = sheetLines[L].fills[S];
 
 // What holds of the table whatever it says: 23 lines, the heading first,
 // labels rising, every other line 75 bytes long and ending in a frame byte
@@ -244,14 +202,15 @@ constexpr bool fillsMatchSlots(const SheetLine& line) {
   std::size_t fill = 0;
   for (std::size_t i = 0; i < line.text.size(); i = slotAt(line.text, i).end) {
     const FoundSlot slot = slotAt(line.text, i);
-    if (!slot.found) continue;
+    if (!slot.found()) continue;
+    if (slot.kind == FoundSlot::Kind::tooWide) return false;
     if (line.kind != SheetLine::Kind::templated || fill == line.fillCount) return false;
     const SlotFill& f = line.fills[fill++];
     const bool numberItem = f.form == Form::number || f.form == Form::kilobytes;
     const bool numberValue = f.form != Form::text;
     const bool numberSource =
         f.value.source == SlotValue::Source::recordNumber || f.value.source == SlotValue::Source::listingNumber;
-    if (numberItem != slot.number || numberValue != numberSource) return false;
+    if (numberItem != (slot.kind == FoundSlot::Kind::number) || numberValue != numberSource) return false;
   }
   return fill == line.fillCount;
 }

@@ -1,14 +1,17 @@
 #pragma once
 // Steps 1999 to 2160 of the record sheet: the code texts, the flag marks and
-// the archiver marks of one record, made before anything of the sheet is
-// written. A value the sheet does not accept raises with its step's label.
+// the archiver marks of one decoded record, made before anything of the
+// sheet is written. A value the sheet does not accept raises with its step's
+// label.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "boarddata/user_record.h"
+#include "sheet/sheet_rules.h"
 
-namespace kestrane {
+namespace kestrane::sheet {
 
 struct SheetValues {
   // Code texts (steps 2000 to 2050).
@@ -26,12 +29,6 @@ struct SheetValues {
   SheetValues& operator=(const SheetValues&) = delete;
 };
 
-// A code's text by the held value: 0, 1 and 2 have their own, any other
-// value "???".
-struct CodeTable {
-  std::string_view zero, one, two;
-};
-
 // The code texts (steps 2000 to 2050) and the flag marks (2060 to 2110):
 // each step, the text it makes and the field of the record it is made from.
 struct CodedText {
@@ -46,11 +43,11 @@ struct FlagMark {
   float UserRecord::*flag;
 };
 
-inline constexpr CodeTable noYes{"No", "Yes", "???"};
+inline constexpr CodeTable noYes{"No", "Yes", unknownCode};
 inline constexpr CodeTable expertModes{"Novice", "Expert", "Super"};
-inline constexpr CodeTable chatStates{"Available", "Unavailabl", "???"};
+inline constexpr CodeTable chatStates{"Available", "Unavailabl", unknownCode};
 inline constexpr CodeTable editors{"None", "Line", "Full"};
-inline constexpr CodeTable yesNo{"Yes", "No", "???"};
+inline constexpr CodeTable yesNo{"Yes", "No", unknownCode};
 
 inline constexpr CodedText codedTexts[] = {
     {2000, &SheetValues::lockedOut, &UserRecord::lockedOut, noYes},
@@ -70,18 +67,12 @@ inline constexpr FlagMark flagMarks[] = {
     {2110, &SheetValues::netStatus, &UserRecord::netStatus},
 };
 
-// The text of a code, by exact equality of the held value.
-constexpr std::string_view codeText(float code, const CodeTable& table) {
-  if (code == 0.0f) return table.zero;
-  if (code == 1.0f) return table.one;
-  if (code == 2.0f) return table.two;
-  return "???";
-}
-
-// The text the flag marks are pieces of: a blank for 0, "X" for 1.
-inline constexpr std::string_view flagMarkText = " X";
+// The step that begins the sheet's operation, and the one that returns from
+// it to the record loop.
+inline constexpr std::uint16_t sheetBeginStep = 1999;
+inline constexpr std::uint16_t sheetReturnStep = 2990;
 
 // Enters each step in turn, from 1999, and fills `values`.
 void prepareSheetValues(const UserRecord& record, SheetValues& values);
 
-}  // namespace kestrane
+}  // namespace kestrane::sheet

@@ -6,9 +6,9 @@
 
 #include "base/decimal.h"
 #include "base/failure.h"
-#include "base/whole_float_digits.h"
+#include "sheet/number_slot.h"
 
-namespace kestrane {
+namespace kestrane::sheet {
 
 namespace {
 
@@ -19,48 +19,26 @@ constexpr char blanks[64] = {
 
 // Room for a number slot's rendering: blanks for the widest slot, or "%",
 // then a sign and the digits of any finite single-precision value (at most 39).
-constexpr std::size_t renderingRoom = TemplateFormatter::maxNumberWidth + 2 + 39;
-
-// The index of the first byte from `from` on that can begin a slot ("!",
-// "#" or a backslash), or `length` if there is none.
-std::size_t nextSlotByte(std::string_view t, std::size_t from) {
-  const std::size_t found = t.find_first_of("!#\\", from);
-  return found == std::string_view::npos ? t.size() : found;
-}
+constexpr std::size_t renderingRoom = maxNumberWidth + 2 + 39;
 
 }  // namespace
 
 TemplateLayout::TemplateLayout(std::string_view templateText) : text_(templateText) {
   const std::string_view t = text_;
-  const std::size_t length = t.size();
-  for (std::size_t i = nextSlotByte(t, 0); i < length; i = nextSlotByte(t, i + 1)) {
-    const char c = t[i];
-    if (c == '!') {
-      slots_.push_back({i, i + 1, SlotKind::text, 1});
-      continue;
+  for (std::size_t i = 0; i < t.size();) {
+    const FoundSlot found = slotAt(t, i);
+    using Kind = FoundSlot::Kind;
+    if (found.kind == Kind::tooWide) {
+      // Refused when reached: what lies behind it is never written.
+      slots_.push_back({i, found.end, SlotKind::tooWide, found.width});
+      return;
     }
-    if (c == '#') {
-      std::size_t end = i;
-      while (end < length && t[end] == '#') ++end;
-      if (end - i > TemplateFormatter::maxNumberWidth) {
-        // Refused when reached: what lies behind it is never written.
-        slots_.push_back({i, end, SlotKind::tooWide, end - i});
-        return;
-      }
-      slots_.push_back({i, end, SlotKind::number, end - i});
-      i = end - 1;
-      continue;
+    if (found.found()) {
+      slots_.push_back({i, found.end, found.kind == Kind::number ? SlotKind::number : SlotKind::text, found.width});
     }
-    // A backslash, with blanks and a closing backslash behind it; without
-    // its closing partner it is an ordinary byte.
-    std::size_t end = i + 1;
-    while (end < length && t[end] == ' ') ++end;
-    if (end < length && t[end] == '\\') {
-      slots_.push_back({i, end + 1, SlotKind::text, end - i + 1});
-      i = end;
-    }
+    i = found.end;
   }
-  slots_.push_back({length, length, SlotKind::none, 0});
+  slots_.push_back({t.size(), t.size(), SlotKind::none, 0});
 }
 
 TemplateFormatter::TemplateFormatter(LineSink& sink, std::string_view templateText)
@@ -118,15 +96,7 @@ void TemplateFormatter::writeNumberSlot(bool negative, char* digits, char* end) 
   // blanks go in front of them, so the rendering is never copied.
   char* first = digits;
   if (negative) *--first = '-';
-  const auto used = static_cast<std::size_t>(end - first);
-  if (used <= pendingWidth_) {
-    first -= pendingWidth_ - used;
-    std::memset(first, ' ', pendingWidth_ - used);
-  } else {
-    // Too wide for the slot: marked with "%" and shown in full, however far
-    // it reaches past the slot.
-    *--first = '%';
-  }
+  first = renderNumberSlot(first, end, pendingWidth_);
   sink_.writeText({first, static_cast<std::size_t>(end - first)});
 }
 
@@ -151,16 +121,8 @@ void TemplateFormatter::putNumber(float value, LineMark mark) {
   char* first;
   if (magnitude < 4294967296.0f) {
     first = writeDigits(static_cast<std::uint32_t>(magnitude), end);
-  } else if (magnitude < 18446744073709551616.0f) {
-    first = writeDigits(static_cast<std::uint64_t>(magnitude), end);
   } else {
-    // Every finite single-precision value is below 2^128.
-#if defined(__SIZEOF_INT128__)
-    __extension__ typedef unsigned __int128 Wide;
-    first = writeDigits(static_cast<Wide>(magnitude), end);
-#else
-    first = writeLargeWholeDigits(magnitude, end);
-#endif
+    first = writeWholeDigits(magnitude, end);
   }
   writeNumberSlot(negative, first, end);
   finishItem(mark);
@@ -178,4 +140,4 @@ void TemplateFormatter::putInt32(std::int32_t value, LineMark mark) {
   finishItem(mark);
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::sheet

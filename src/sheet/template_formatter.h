@@ -1,8 +1,8 @@
 #pragma once
 // Writes one template line and its values. A template holds literal bytes and
 // slots: a text slot "\  \" (width = blanks + 2), an initial slot "!", and a
-// number slot of n "#". Items fill the slots from left to right; every piece
-// goes to the sink the moment it is known.
+// number slot of n "#" (template_grammar.h). Items fill the slots from left
+// to right; every piece goes to the sink the moment it is known.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +13,9 @@
 
 #include "console/line_sink.h"
 #include "console/plain_print.h"
+#include "sheet/template_grammar.h"
 
-namespace kestrane {
+namespace kestrane::sheet {
 
 // A template with its slots found. The slots of a template are the same
 // every time it is written, so a template written for every record (a sheet
@@ -60,9 +61,6 @@ class TemplateFormatter {
   void putNumber(float value, LineMark mark);
   void putInt32(std::int32_t value, LineMark mark);
 
-  // The longest run of "#" a number slot may have.
-  static constexpr std::size_t maxNumberWidth = 24;
-
  private:
   using SlotKind = TemplateLayout::SlotKind;
 
@@ -93,4 +91,4 @@ class TemplateFormatter {
   std::size_t pendingWidth_ = 0;
 };
 
-}  // namespace kestrane
+}  // namespace kestrane::sheet

@@ -12,7 +12,7 @@
 #include "testkit/failure_capture.h"
 #include "testkit/fakes.h"
 
-namespace kestrane {
+namespace kestrane::sheet {
 namespace {
 
 using testkit::RecordingSink;
@@ -348,4 +348,4 @@ TEST(TemplateFormatterTest, SinkFailureStopsTheLineWhereItStruck) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::sheet

@@ -151,27 +151,24 @@ SheetTrace runSheetCase(const SheetCase& c, bool byTemplates, std::size_t writeB
     float recordNumber = c.firstRecordNumber;
     const std::size_t sheets = c.recordBytes.empty() ? c.records.size() : c.recordBytes.size();
     UserRecord decoded;
-    CompiledSheet compiled(c.title);
+    sheet::CompiledSheet compiled(c.title);
     for (std::size_t sheet = 0; sheet < sheets; ++sheet) {
       enterStep(1470);
       if (c.recordBytes.empty()) {
         const UserRecord& record = c.records[sheet];
         if (byTemplates) {
-          printRecordSheetByTemplates(record, recordNumber, c.userCount, c.title, channel, clock);
+          sheet::printRecordSheetByTemplates(record, recordNumber, c.userCount, c.title, channel, clock);
         } else {
-          printRecordSheet(record, recordNumber, c.userCount, compiled, channel, clock);
+          sheet::printRecordSheet(record, recordNumber, c.userCount, compiled, channel, clock);
         }
       } else if (byTemplates) {
         // The record decoded whole, its sheet through the template formatter.
         decodeUserRecord(c.recordBytes[sheet], decoded);
         enterStep(1470);
-        printRecordSheetByTemplates(decoded, recordNumber, c.userCount, c.title, channel, clock);
-      } else if (!printRecordSheetFromBytes(c.recordBytes[sheet], recordNumber, c.userCount, compiled, channel,
-                                            clock)) {
-        // As the record loop goes on when the bytes are not laid out at once.
-        decodeUserRecord(c.recordBytes[sheet], decoded, DecodedFields::shownOnSheet);
-        enterStep(1470);
-        printRecordSheet(decoded, recordNumber, c.userCount, compiled, channel, clock);
+        sheet::printRecordSheetByTemplates(decoded, recordNumber, c.userCount, c.title, channel, clock);
+      } else {
+        // As the record loop hands the record's bytes to the sheet.
+        sheet::printRecordSheet(c.recordBytes[sheet], decoded, recordNumber, c.userCount, compiled, channel, clock);
       }
       trace.events.push_back("sheet ends" + labelText());
       enterStep(1485);

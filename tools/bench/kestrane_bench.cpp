@@ -6,9 +6,14 @@
 //   kestrane-bench [--users N] [--small N] [--count N] [--repeat N]
 //                  [--wait SECONDS] [--program PATH] WORKDIR
 //
-// In WORKDIR it writes three boards with the board tool: N users (200,000 by
-// default), a small one (1,000) and a counting one (21,000). Each is listed
-// to KESTRANE.TXT in two ways:
+// In WORKDIR it writes two sets of three boards with the board tool: N users
+// (200,000 by default), a small one (1,000) and a counting one (21,000), once
+// with the generated users of an everyday board ("generate") and once with
+// users whose values vary over their whole ranges ("varied": texts of every
+// length with blanks and control bytes inside, numbers that take the "%"
+// form, dates valid and not, flags and codes at their edges). Every board is
+// measured alike and against the same targets. Each is listed to
+// KESTRANE.TXT in two ways:
 //
 //   - keys from a file: standard input redirected from a file holding "f",
 //     then one non-Esc byte for every key poll (one before each record, one
@@ -29,7 +34,7 @@
 // counting board and the small one, divided by the difference in users, so
 // that start-up and the end do not count: system calls from perf stat's
 // raw_syscalls:sys_enter (strace -f -c where perf cannot count them),
-// instructions from callgrind. Targets: at most 0.1 system calls and 2,000
+// instructions from callgrind. Targets: at most 0.05 system calls and 2,000
 // instructions a record. The peak resident memory comes from wait4 for each
 // listing: under 8 MB, and the large board within 10% of the small one.
 // Last, the program is left waiting on a pseudo-terminal (at the prompt and at
@@ -168,12 +173,24 @@ std::string readWhole(const std::string& path) {
 struct Board {
   std::string dir;
   std::string keys;
-  long users;
+  long users = 0;
 };
 
-Board makeBoard(const std::string& workDir, long users) {
-  Board board{workDir + "/board-" + std::to_string(users), workDir + "/keys-" + std::to_string(users), users};
-  Run made = runTimed({KESTRANE_BOARD_BINARY, "generate", board.dir, std::to_string(users)}, [] {});
+// The two kinds of board: the board tool's command that writes it, and its name.
+struct BoardKind {
+  const char* command;
+  const char* name;
+};
+
+constexpr BoardKind boardKinds[] = {
+    {"generate", "an everyday board"},
+    {"varied", "a board whose values vary over their whole ranges"},
+};
+
+Board makeBoard(const std::string& workDir, const BoardKind& kind, long users) {
+  const std::string suffix = std::string(kind.command) + "-" + std::to_string(users);
+  Board board{workDir + "/board-" + suffix, workDir + "/keys-" + suffix, users};
+  Run made = runTimed({KESTRANE_BOARD_BINARY, kind.command, board.dir, std::to_string(users)}, [] {});
   if (!exitedCleanly(made)) fail("the board tool could not write " + board.dir);
   std::ofstream keys(board.keys, std::ios::binary | std::ios::trunc);
   keys << 'f' << std::string(static_cast<std::size_t>(2 * users + 16), 'y');
@@ -566,18 +583,18 @@ std::string absolutePath(const std::string& path) {
 }
 
 constexpr double speedTarget = 0.25;         // of dd bs=512's median wall time
-constexpr double syscallTarget = 0.1;        // system calls a record
+constexpr double syscallTarget = 0.05;       // system calls a record
 constexpr double instructionTarget = 2'000;  // instructions a record
 constexpr long memoryTargetKb = 8 * 1024;
 
-int benchmark(const Options& options) {
-  program = absolutePath(options.program);
-  if (mkdir(options.workDir.c_str(), 0777) != 0 && errno != EEXIST) fail(errnoText("mkdir " + options.workDir));
-  const std::string workDir = absolutePath(options.workDir);
-  const Board large = makeBoard(workDir, options.users);
-  const Board small = makeBoard(workDir, options.smallUsers);
-  const Board counting = makeBoard(workDir, options.countUsers);
-  constexpr Keys bothWays[] = {Keys::fromFile, Keys::atTerminal};
+constexpr Keys bothWays[] = {Keys::fromFile, Keys::atTerminal};
+
+// Times, counts and memory for one kind of board; true when every target is
+// met. The small board is kept for the waits.
+bool measureBoards(const Options& options, const std::string& workDir, const BoardKind& kind, Board& small) {
+  const Board large = makeBoard(workDir, kind, options.users);
+  small = makeBoard(workDir, kind, options.smallUsers);
+  const Board counting = makeBoard(workDir, kind, options.countUsers);
 
   // The listings and dd take turns, so that all meet the machine in the same
   // state; the medians decide, the bests are shown beside them.
@@ -610,8 +627,9 @@ int benchmark(const Options& options) {
   const double megabytes = static_cast<double>(bytes) / 1e6;
   bool allMet = true;
 
-  std::printf("KESTRANE listing %ld users to KESTRANE.TXT (%llu bytes), %d runs each, taking turns with dd:\n",
-              options.users, static_cast<unsigned long long>(bytes), options.repeat);
+  std::printf(
+      "KESTRANE listing %s (board-%s), %ld users to KESTRANE.TXT (%llu bytes), %d runs each, taking turns with dd:\n",
+      kind.name, kind.command, options.users, static_cast<unsigned long long>(bytes), options.repeat);
   std::printf(
       "                         median      best    user  system   MB/s  to dd bs=512  (medians; the ratio "
       "median/median)\n");
@@ -639,7 +657,7 @@ int benchmark(const Options& options) {
     const double perRecord = countPerRecord(syscalls, small, counting, keys);
     const bool met = perRecord <= syscallTarget;
     allMet = allMet && met;
-    std::printf("  %-20s %7.3f   target at most %.1f: %s\n", keysName(keys), perRecord, syscallTarget, verdict(met));
+    std::printf("  %-20s %7.3f   target at most %.2f: %s\n", keysName(keys), perRecord, syscallTarget, verdict(met));
   }
   std::fflush(stdout);
   std::printf("Instructions a record (%s; %ld users against %ld):\n", callgrindInstructions.name.c_str(),
@@ -659,6 +677,17 @@ int benchmark(const Options& options) {
   std::printf("  %7ld users   %6ld KB\n", options.smallUsers, smallPeakKb);
   std::printf("  %7ld users   %6ld KB  (%+.1f%%)  target under 8 MB and within 10%%: %s\n", options.users,
               largePeakKb, growth * 100, verdict(memoryMet));
+  std::fflush(stdout);
+  return allMet;
+}
+
+int benchmark(const Options& options) {
+  program = absolutePath(options.program);
+  if (mkdir(options.workDir.c_str(), 0777) != 0 && errno != EEXIST) fail(errnoText("mkdir " + options.workDir));
+  const std::string workDir = absolutePath(options.workDir);
+  bool allMet = true;
+  Board small;
+  for (const BoardKind& kind : boardKinds) allMet = measureBoards(options, workDir, kind, small) && allMet;
 
   std::printf("Processor time while waiting %.0f s (utime+stime from /proc/PID/stat, %ld ticks a second):\n",
               options.waitSeconds, sysconf(_SC_CLK_TCK));

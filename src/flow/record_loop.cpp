@@ -8,6 +8,7 @@
 #include "boarddata/user_record.h"
 #include "flow/channel_target.h"
 #include "host/keys.h"
+#include "host/wait_preparation.h"
 #include "sheet/record_sheet.h"
 
 namespace kestrane {
@@ -61,6 +62,10 @@ void listRecords(RunState& run, float userCount) {
     enterStep(1080);
     run.supplementFile->readRecord(recordNumber);
     const auto userBytes = bytes.first<userRecordLength>();
+    // From here to the form-feed line handed over (the page shown, on the
+    // screen), an Esc that a wait for the destination meets ends the listing
+    // only after them, as the key polls around the sheet would.
+    host::SheetBeingWritten writing(run.host.waitPreparation);
     // The sheet is all the listing makes of the record: into the text file a
     // record whose values need none of the sheet's checks goes straight from
     // its bytes into the sheet, which is what decoding it and printing its
@@ -75,6 +80,8 @@ void listRecords(RunState& run, float userCount) {
     enterStep(1480);
     if (toScreen) {
       enterStep(1482);
+      run.console.present();
+      writing.end();
       // The operator reads the sheet; the wait sleeps until a key comes.
       const std::string pageKey = run.console.waitKey();
       enterStep(1483);
@@ -86,7 +93,9 @@ void listRecords(RunState& run, float userCount) {
       run.output.writeBytes(formFeed);
       run.output.writeLineEnd();
       enterStep(1490);
-      if (sendPrinterHeldThenPollForEsc(run)) return;
+      run.output.flushForKeyPoll();
+      writing.end();
+      if (run.console.pollForEsc()) return;
     }
     enterStep(1500);
     counter += 1;
@@ -105,7 +114,11 @@ void runRecordLoop(RunState& run) {
     // the last record, with everything written kept.
   }
   enterStep(1510);
-  run.output.closeChannel();
+  {
+    // What the output still holds is the end of the last sheet.
+    host::SheetBeingWritten writing(run.host.waitPreparation);
+    run.output.closeChannel();
+  }
   enterStep(1520);
   run.supplementFile->close();
   enterStep(1530);

@@ -58,9 +58,37 @@ class WaitPreparation {
   // world up to date.
   bool preparing() const { return preparing_; }
 
+  // The listing is writing a sheet and its form-feed line (or what is left
+  // of them at the close). An Esc that a wait for the destination meets then
+  // does not end the wait: the sheet is finished while the destination takes
+  // bytes, and the listing ends after it, where the key polls see the Esc.
+  void setWritingSheet(bool on) { writingSheet_ = on; }
+  bool writingSheet() const { return writingSheet_; }
+
  private:
   std::vector<WaitPreparer*> preparers_;
   bool preparing_ = false;
+  bool writingSheet_ = false;
+};
+
+// Marks a sheet as being written for as long as it lives; `preparation` may
+// be null.
+class SheetBeingWritten {
+ public:
+  explicit SheetBeingWritten(WaitPreparation* preparation) : preparation_(preparation) {
+    if (preparation_ != nullptr) preparation_->setWritingSheet(true);
+  }
+  ~SheetBeingWritten() { end(); }
+  SheetBeingWritten(const SheetBeingWritten&) = delete;
+  SheetBeingWritten& operator=(const SheetBeingWritten&) = delete;
+  // The sheet is written: the waits that follow are the listing's own again.
+  void end() {
+    if (preparation_ != nullptr) preparation_->setWritingSheet(false);
+    preparation_ = nullptr;
+  }
+
+ private:
+  WaitPreparation* preparation_;
 };
 
 // Registers a preparer for as long as it lives; `preparation` may be null.

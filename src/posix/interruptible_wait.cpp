@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,12 @@ bool isPipe(int fd) {
 
 // The descriptor is ready now (or cannot be polled: the call that follows
 // tells what is wrong).
+std::int64_t nowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 bool readyAtOnce(int fd, short events) {
   if (fd < 0) return false;
   pollfd look{fd, events, 0};
@@ -39,16 +46,51 @@ void Waits::beforeUnwatchedCall() {
 }
 
 bool Waits::escEnds() {
-  if (keys_ == nullptr || !keys_->escHeld()) return false;
-  // Esc ends the run as a termination request does, and every later wait
-  // only looks, as after one.
+  if (keys_ == nullptr || keys_->escKeysHeld() == 0) return false;
+  return endNow();
+}
+
+bool Waits::endNow() {
+  // The run ends as on a termination request, and every later wait only
+  // looks, as after one.
   events_.noteTermination();
   return true;
 }
 
+void Waits::noteProgress() {
+  if (escDeferred_) lastProgressNs_ = nowNs();
+}
+
+bool Waits::sheetWaitEnds(int& timeoutMs) {
+  if (stopRequested()) return true;
+  if (keys_ == nullptr) return false;
+  if (!escDeferred_) {
+    const int held = keys_->escKeysHeld();
+    if (held == 0) return false;
+    // The first Esc: the sheet is finished; one typed right behind it is
+    // the second.
+    if (held > 1) return endNow();
+    escDeferred_ = true;
+    escKeysAtDeferral_ = keys_->escKeysTyped();
+    lastProgressNs_ = nowNs();
+  } else if (keys_->escKeysTyped() > escKeysAtDeferral_) {
+    return endNow();
+  }
+  const std::int64_t leftNs = lastProgressNs_ + std::int64_t{escGraceMs} * 1'000'000 - nowNs();
+  if (leftNs <= 0) return endNow();
+  const int leftMs = static_cast<int>((leftNs + 999'999) / 1'000'000);
+  if (timeoutMs < 0 || leftMs < timeoutMs) timeoutMs = leftMs;
+  return false;
+}
+
 Waits::Woken Waits::sleep(int fd, short events, int timeoutMs, Purpose purpose) {
-  if (readyAtOnce(fd, events)) return Woken::ready;
-  if (stopRequested() || escEnds()) return Woken::stopped;
+  const bool sheet = finishesSheet(events);
+  if (readyAtOnce(fd, events)) {
+    if (sheet) noteProgress();
+    return Woken::ready;
+  }
+  int timeout = timeoutMs;
+  if (sheet ? sheetWaitEnds(timeout) : stopRequested() || escEnds()) return Woken::stopped;
   if (timeoutMs == 0) return Woken::nothing;
 
   // A sleep met while the world is brought up to date, or while the screen
@@ -58,7 +100,10 @@ Waits::Woken Waits::sleep(int fd, short events, int timeoutMs, Purpose purpose) 
   if (!nested && preparation_ != nullptr) {
     preparation_->prepare(WaitKind::watched);
     // Preparing may have made the descriptor ready, or met an Esc.
-    if (readyAtOnce(fd, events)) return Woken::ready;
+    if (readyAtOnce(fd, events)) {
+      if (sheet) noteProgress();
+      return Woken::ready;
+    }
     if (stopRequested()) return Woken::stopped;
   }
 
@@ -74,7 +119,6 @@ Waits::Woken Waits::sleep(int fd, short events, int timeoutMs, Purpose purpose) 
   const int terminal = watchKeys ? count++ : -1;
   if (terminal >= 0) fds[terminal] = {keys_->fd(), POLLIN, 0};
 
-  int timeout = timeoutMs;
   if (watchKeys) {
     const int gap = keys_->gapLeftMs();
     if (gap >= 0 && (timeout < 0 || gap < timeout)) timeout = gap;
@@ -86,8 +130,12 @@ Waits::Woken Waits::sleep(int fd, short events, int timeoutMs, Purpose purpose) 
   }
   if (wake >= 0 && fds[wake].revents != 0) events_.serviceWakeups();
   if (terminal >= 0 && fds[terminal].revents != 0) keys_->takeTyped();
-  if (own >= 0 && fds[own].revents != 0) return Woken::ready;
-  if (stopRequested() || escEnds()) return Woken::stopped;
+  if (own >= 0 && fds[own].revents != 0) {
+    if (sheet) noteProgress();
+    return Woken::ready;
+  }
+  int unused = -1;
+  if (sheet ? sheetWaitEnds(unused) : stopRequested() || escEnds()) return Woken::stopped;
   return Woken::nothing;
 }
 

@@ -11,8 +11,10 @@
 //
 // Once a wait has been ended, every later wait only looks: it never sleeps.
 
+#include <poll.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string_view>
 
 #include "host/wait_preparation.h"
@@ -27,8 +29,12 @@ class WatchedKeys {
   virtual int fd() const = 0;
   // Reads what the terminal has sent; the keys stay held for the polls.
   virtual void takeTyped() = 0;
-  // An Esc key is among the keys held (a lone Esc whose gap has passed).
-  virtual bool escHeld() = 0;
+  // How many Esc keys are among the keys held (a lone Esc counts once its
+  // gap has passed).
+  virtual int escKeysHeld() = 0;
+  // How many Esc keys the terminal has sent since the start, taken by a
+  // poll or still held.
+  virtual std::uint64_t escKeysTyped() = 0;
   // Milliseconds until a held Esc is told from the start of a sequence; -1
   // when none is held.
   virtual int gapLeftMs() = 0;
@@ -38,6 +44,10 @@ enum class WaitResult { ready, stopped };
 
 class Waits {
  public:
+  // How long a destination may take nothing after an Esc met while a sheet
+  // is written before the run ends at once.
+  static constexpr int escGraceMs = 1000;
+
   explicit Waits(SignalEvents& events, WaitPreparation* preparation = nullptr)
       : events_(events), preparation_(preparation) {}
   Waits(const Waits&) = delete;
@@ -52,6 +62,20 @@ class Waits {
 
   // A termination was requested, or Esc ended a wait.
   bool stopRequested() const { return events_.terminationRequested(); }
+
+  // The wait for `events` is one for the destination of a sheet being
+  // written: an Esc lets it finish the sheet.
+  bool finishesSheet(short events) const {
+    return (events & POLLOUT) != 0 && preparation_ != nullptr && preparation_->writingSheet();
+  }
+  // For a wait that finishes a sheet: the destination took bytes (or a call
+  // on it answered) just now.
+  void noteProgress();
+  // For a wait that finishes a sheet: true when the run is to end at once
+  // (a termination request, a second Esc, or escGraceMs without progress
+  // after the Esc); otherwise lowers `timeoutMs` to the time left of the
+  // grace, if an Esc was met.
+  bool sheetWaitEnds(int& timeoutMs);
 
   // Runs the preparers for a call on an ordinary file that cannot be
   // watched (WaitKind::unwatched).
@@ -76,10 +100,17 @@ class Waits {
  private:
   // Esc among the keys held: the run is to end, as on a termination request.
   bool escEnds();
+  // Ends the run at once, as a termination request does.
+  bool endNow();
 
   SignalEvents& events_;
   WaitPreparation* preparation_;
   WatchedKeys* keys_ = nullptr;
+  // An Esc met while a sheet was written: how many Esc keys had been typed
+  // then, and when the destination last took bytes since.
+  bool escDeferred_ = false;
+  std::uint64_t escKeysAtDeferral_ = 0;
+  std::int64_t lastProgressNs_ = 0;
 };
 
 // Sleeps until `fd` is ready for `events` or the wait is stopped; without

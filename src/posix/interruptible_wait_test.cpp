@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,6 +129,61 @@ TEST_F(WaitTest, AWriteToAPipeNobodyReadsEndsOnEsc) {
   const std::string lots(1 << 20, 'x');
   EXPECT_EQ(writeAllUnlessStopped(quiet.writer(), lots, &waits), EINTR);
   typist.join();
+}
+
+// A reader that takes `bytes` bytes from `fd` every 10 ms until told to stop.
+class SlowReader {
+ public:
+  SlowReader(int fd, std::size_t bytes)
+      : thread_([this, fd, bytes] {
+          std::string buffer(bytes, '\0');
+          while (!stop_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (::read(fd, buffer.data(), buffer.size()) <= 0) break;
+          }
+        }) {}
+  ~SlowReader() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST_F(WaitTest, WhileASheetIsWrittenAnEscLeavesTheWriteGoingAndTheKeyForThePolls) {
+  ::fcntl(quiet.writer(), F_SETFL, O_NONBLOCK);
+  preparation.setWritingSheet(true);
+  terminal.send("\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // past the gap: the Esc key
+  const std::string lots(256 * 1024, 'x');
+  {
+    SlowReader reader(quiet.reader(), 16 * 1024);
+    EXPECT_EQ(writeAllUnlessStopped(quiet.writer(), lots, &waits), 0);
+  }
+  EXPECT_FALSE(waits.stopRequested());
+  preparation.setWritingSheet(false);
+  EXPECT_EQ(keyboard.pollKey(), "\x1b");
+}
+
+TEST_F(WaitTest, WhileASheetIsWrittenASecondEscEndsTheWrite) {
+  ::fcntl(quiet.writer(), F_SETFL, O_NONBLOCK);
+  preparation.setWritingSheet(true);
+  terminal.send("\x1b");
+  std::thread typist([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    terminal.send("\x1b");
+  });
+  // The reader keeps taking bytes, so only the second Esc can end the
+  // write before it is done (some ten seconds).
+  const std::string lots(4 << 20, 'x');
+  {
+    SlowReader reader(quiet.reader(), 4096);
+    EXPECT_EQ(writeAllUnlessStopped(quiet.writer(), lots, &waits), EINTR);
+  }
+  typist.join();
+  EXPECT_TRUE(waits.stopRequested());
 }
 
 TEST(WaitPreparation, RunsThePreparersInTheOrderRegisteredWhileRegistered) {

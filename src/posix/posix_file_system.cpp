@@ -269,7 +269,15 @@ FileFault PosixFileSystem::openOutput(const std::string& path, bool create, File
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return pathFault(path, errno);
   }
-  return adoptOpened(fd, handle, regular);
+  const FileFault fault = adoptOpened(fd, handle, regular);
+  // A FIFO or socket stays non-blocking: a write that the wait found room
+  // for then takes what fits and never sleeps in the kernel, where neither
+  // Esc nor the grace after it could end it.
+  struct stat info {};
+  if (fault == FileFault::none && ::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  return fault;
 }
 
 FileFault PosixFileSystem::adoptOpened(int fd, FileHandle& handle, bool& regular) {

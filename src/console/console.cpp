@@ -24,7 +24,10 @@ std::string Console::pollKey() {
 }
 
 bool Console::pollForEsc() {
-  present();
+  // Nothing is presented: the poll does not wait for the operator, and a
+  // screen cleared for the next sheet is not sent on its own (the page wait
+  // presents the next sheet over the last). A poll that does wait (for an
+  // Esc's gap, for redirected input) brings the screen up to date first.
   const host::EscPoll found = keyboard_.pollForEsc();
   if (found == host::EscPoll::ended) endProgram();
   return found == host::EscPoll::esc;

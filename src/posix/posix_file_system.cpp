@@ -4,12 +4,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <limits>
 
 #include "posix/interruptible_wait.h"
@@ -95,6 +96,52 @@ std::vector<std::string> componentsOf(const std::string& path) {
 
 }  // namespace
 
+bool isShareFileSystem(std::int64_t type) {
+  switch (static_cast<std::uint32_t>(type)) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x65735546:  // FUSE
+    case 0x73757245:  // Coda
+    case 0x5346414F:  // AFS
+    case 0x6B414653:  // kAFS
+    case 0x01021997:  // 9P
+    case 0x00C36400:  // Ceph
+    case 0x0BD00BD0:  // Lustre
+    case 0x564C:      // NCP
+    case 0x20030528:  // OrangeFS
+      return true;
+    default: return false;
+  }
+}
+
+bool PosixFileSystem::onShare(int fd) {
+  struct statfs info {};
+  return ::fstatfs(fd, &info) == 0 && isShareFileSystem(static_cast<std::int64_t>(info.f_type));
+}
+
+bool PosixFileSystem::directoryOnShare(const std::string& directory) {
+  const auto known = shareDirectories_.find(directory);
+  if (known != shareDirectories_.end()) return known->second;
+  // Asked once per directory. A directory that cannot be opened is taken
+  // for a local one: the call that follows fails at once just as well.
+  const Located at = locate(directory);
+  int fd;
+  do {
+    fd = ::openat(at.directory, at.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  bool share = false;
+  if (fd >= 0) {
+    share = onShare(fd);
+    ::close(fd);
+  } else if (at.directory != AT_FDCWD && at.path == ".") {
+    share = onShare(at.directory);
+  }
+  shareDirectories_.emplace(directory, share);
+  return share;
+}
+
 PosixFileSystem::PosixFileSystem(Waits* waits) : waits_(waits) {
   std::string buffer(256, '\0');
   for (;;) {
@@ -159,7 +206,7 @@ std::optional<std::vector<std::string>> PosixFileSystem::workingDirectory() {
 }
 
 FileFault PosixFileSystem::lookUp(const std::string& path, EntryKind& kind) {
-  beforeCall();
+  beforePathCall(parentOf(path));
   const Located at = locate(path);
   struct stat info {};
   if (::fstatat(at.directory, at.path.c_str(), &info, 0) != 0) {
@@ -179,7 +226,7 @@ FileFault PosixFileSystem::lookUp(const std::string& path, EntryKind& kind) {
 }
 
 FileFault PosixFileSystem::listDirectory(const std::string& path, std::vector<std::string>& names) {
-  beforeCall();
+  beforePathCall(path);
   names.clear();
   const Located at = locate(path);
   int fd;
@@ -211,7 +258,7 @@ FileFault PosixFileSystem::listDirectory(const std::string& path, std::vector<st
 }
 
 FileFault PosixFileSystem::open(const std::string& path, Access access, FileHandle& handle) {
-  beforeCall();
+  beforePathCall(parentOf(path));
   handle = -1;
   int flags = O_CLOEXEC | O_NOCTTY;
   switch (access) {
@@ -232,7 +279,7 @@ FileFault PosixFileSystem::open(const std::string& path, Access access, FileHand
 }
 
 FileFault PosixFileSystem::create(const std::string& path) {
-  beforeCall();
+  beforePathCall(parentOf(path));
   const Located at = locate(path);
   int fd;
   do {
@@ -244,7 +291,7 @@ FileFault PosixFileSystem::create(const std::string& path) {
 }
 
 FileFault PosixFileSystem::openOutput(const std::string& path, bool create, FileHandle& handle, bool& regular) {
-  beforeCall();
+  beforePathCall(parentOf(path));
   handle = -1;
   regular = false;
   const Located at = locate(path);
@@ -293,6 +340,11 @@ FileFault PosixFileSystem::adoptOpened(int fd, FileHandle& handle, bool& regular
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   regular = S_ISREG(info.st_mode);
+  if (onShare(fd)) {
+    shareHandles_.insert(fd);
+  } else {
+    shareHandles_.erase(fd);
+  }
   // A FIFO, socket or device is read and written in order, through waits
   // that a termination request ends.
   if (regular) {
@@ -311,7 +363,7 @@ bool PosixFileSystem::sameFile(FileHandle a, FileHandle b) {
 }
 
 FileFault PosixFileSystem::size(FileHandle handle, std::uint64_t& bytes) {
-  beforeCall();
+  beforeHandleCall(handle);
   bytes = 0;
   struct stat info {};
   if (::fstat(handle, &info) != 0) return faultFromErrno(errno);
@@ -332,7 +384,7 @@ FileFault PosixFileSystem::readAt(FileHandle handle, std::uint64_t position, std
     }
     return errno == EINTR ? FileFault::stopped : faultFromErrno(errno);
   }
-  beforeCall();
+  beforeHandleCall(handle);
   constexpr auto maxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
   while (got < buffer.size()) {
     const std::uint64_t at = position + got;
@@ -352,7 +404,7 @@ FileFault PosixFileSystem::readAt(FileHandle handle, std::uint64_t position, std
 FileFault PosixFileSystem::write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) {
   written = 0;
   const bool stream = streams_.count(handle) != 0;
-  if (!stream) beforeCall();
+  if (!stream) beforeHandleCall(handle);
   while (written < bytes.size()) {
     std::size_t chunk = bytes.size() - written;
     if (stream) {
@@ -378,7 +430,7 @@ FileFault PosixFileSystem::write(FileHandle handle, std::span<const std::uint8_t
 }
 
 FileFault PosixFileSystem::truncate(FileHandle handle) {
-  beforeCall();
+  beforeHandleCall(handle);
   // A file that is empty already is not cut again: on ext4 a cut to length 0
   // marks the file to have all its data flushed when it is closed (a guard
   // for programs that replace a file's contents in place), which would make
@@ -401,8 +453,9 @@ FileFault PosixFileSystem::truncate(FileHandle handle) {
 }
 
 FileFault PosixFileSystem::close(FileHandle handle) {
-  beforeCall();
+  beforeHandleCall(handle);
   streams_.erase(handle);
+  shareHandles_.erase(handle);
   if (handle < 0) return FileFault::other;
   // Not repeated on EINTR: the descriptor is gone either way, and EINTR
   // says nothing about what was stored. No fsync: the close's own answer is

@@ -1,7 +1,10 @@
 #pragma once
 // The file system of a POSIX host. A FileHandle is the file descriptor.
 
+#include <cstdint>
+#include <map>
 #include <set>
+#include <string>
 
 #include "host/file_system.h"
 #include "posix/interruptible_wait.h"
@@ -11,6 +14,10 @@ namespace kestrane::host {
 // The operating system's answer (an errno value) as a FileFault. The one
 // table for every operation; see posix_file_system.cpp.
 FileFault faultFromErrno(int error);
+
+// The file system type statfs(2) gives is a network or FUSE share, where a
+// call may go unanswered for long.
+bool isShareFileSystem(std::int64_t type);
 
 // The working directory is taken once, when the file system is made, and
 // held as a directory descriptor: every path in it or below it is opened
@@ -58,15 +65,25 @@ class PosixFileSystem final : public FileSystem {
   // it becomes the handle.
   FileFault adoptOpened(int fd, FileHandle& handle, bool& regular);
 
-  // Before every call that may block on a share.
-  void beforeCall() {
-    if (waits_ != nullptr) waits_->beforeUnwatchedCall();
+  // Before a call on a file of a share, which may go unanswered for long,
+  // the world is brought up to date; a call on a local file answers at once
+  // and needs nothing. Paths are told by their directory, handles by their
+  // file, each asked of statfs(2) once.
+  void beforePathCall(const std::string& directory) {
+    if (waits_ != nullptr && directoryOnShare(directory)) waits_->beforeUnwatchedCall();
   }
+  void beforeHandleCall(FileHandle handle) {
+    if (waits_ != nullptr && shareHandles_.count(handle) != 0) waits_->beforeUnwatchedCall();
+  }
+  static bool onShare(int fd);
+  bool directoryOnShare(const std::string& directory);
   // A call interrupted by a signal is tried again unless the run is to end.
   bool retry(int error) const { return error == EINTR && (waits_ == nullptr || !waits_->stopRequested()); }
 
   Waits* waits_;
   std::set<int> streams_;  // open handles that are FIFOs, sockets or devices
+  std::set<int> shareHandles_;                    // open handles on files of a share
+  std::map<std::string, bool> shareDirectories_;  // directories asked about: on a share?
   std::optional<std::string> workingPath_;  // as getcwd gave it at the start
   int workingFd_ = -1;
 };

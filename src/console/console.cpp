@@ -56,9 +56,8 @@ void Console::present() {
 }
 
 void Console::prepareForWait(host::WaitKind kind) {
-  // Before a call on an ordinary file, which comes often, the screen goes
-  // out only when it has changed; before a sleep always (a resize may be
-  // pending).
+  // While a call on a share is slow to answer, the screen goes out only
+  // when it has changed; before a sleep always (a resize may be pending).
   if (kind == host::WaitKind::unwatched && screen_.changes() == presentedChanges_) return;
   present();
 }

@@ -20,11 +20,10 @@ enum class WaitKind {
   // end: a FIFO or spooler, the spooler's end, the next key, the next byte
   // of redirected input.
   watched,
-  // A call on an ordinary file or a directory that cannot be watched: it
-  // returns when the file system answers, at once on a local disk, maybe
-  // much later on a share that hangs. The screen is brought up to date
-  // before it; what would itself have to go through the file system (a
-  // write-out held back) need not be.
+  // A call on a file or a directory of a share that has not answered
+  // within a moment (a local disk answers at once, and is not waited for).
+  // The screen is brought up to date; what would itself have to go through
+  // the file system (a write-out held back) is not, the call being under way.
   unwatched,
 };
 

@@ -61,14 +61,14 @@ void Waits::noteProgress() {
   if (escDeferred_) lastProgressNs_ = nowNs();
 }
 
-bool Waits::sheetWaitEnds(int& timeoutMs) {
+bool Waits::graceEnds(int& timeoutMs) {
   if (stopRequested()) return true;
   if (keys_ == nullptr) return false;
   if (!escDeferred_) {
     const int held = keys_->escKeysHeld();
     if (held == 0) return false;
-    // The first Esc: the sheet is finished; one typed right behind it is
-    // the second.
+    // The first Esc: the wait goes on (the sheet is finished, the call
+    // may answer); one typed right behind it is the second.
     if (held > 1) return endNow();
     escDeferred_ = true;
     escKeysAtDeferral_ = keys_->escKeysTyped();
@@ -84,24 +84,24 @@ bool Waits::sheetWaitEnds(int& timeoutMs) {
 }
 
 Waits::Woken Waits::sleep(int fd, short events, int timeoutMs, Purpose purpose) {
-  const bool sheet = finishesSheet(events);
+  const bool grace = givesGrace(events, purpose);
   if (readyAtOnce(fd, events)) {
-    if (sheet) noteProgress();
+    if (grace) noteProgress();
     return Woken::ready;
   }
   int timeout = timeoutMs;
-  if (sheet ? sheetWaitEnds(timeout) : stopRequested() || escEnds()) return Woken::stopped;
+  if (grace ? graceEnds(timeout) : stopRequested() || escEnds()) return Woken::stopped;
   if (timeoutMs == 0) return Woken::nothing;
 
   // A sleep met while the world is brought up to date, or while the screen
   // goes out, is part of that: it prepares nothing and leaves resizes (which
   // draw the screen anew) to the wait around it.
   const bool nested = purpose == Purpose::presenting || (preparation_ != nullptr && preparation_->preparing());
-  if (!nested && preparation_ != nullptr) {
+  if (!nested && purpose != Purpose::call && preparation_ != nullptr) {
     preparation_->prepare(WaitKind::watched);
     // Preparing may have made the descriptor ready, or met an Esc.
     if (readyAtOnce(fd, events)) {
-      if (sheet) noteProgress();
+      if (grace) noteProgress();
       return Woken::ready;
     }
     if (stopRequested()) return Woken::stopped;
@@ -131,11 +131,11 @@ Waits::Woken Waits::sleep(int fd, short events, int timeoutMs, Purpose purpose) 
   if (wake >= 0 && fds[wake].revents != 0) events_.serviceWakeups();
   if (terminal >= 0 && fds[terminal].revents != 0) keys_->takeTyped();
   if (own >= 0 && fds[own].revents != 0) {
-    if (sheet) noteProgress();
+    if (grace) noteProgress();
     return Woken::ready;
   }
   int unused = -1;
-  if (sheet ? sheetWaitEnds(unused) : stopRequested() || escEnds()) return Woken::stopped;
+  if (grace ? graceEnds(unused) : stopRequested() || escEnds()) return Woken::stopped;
   return Woken::nothing;
 }
 

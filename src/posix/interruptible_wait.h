@@ -63,29 +63,35 @@ class Waits {
   // A termination was requested, or Esc ended a wait.
   bool stopRequested() const { return events_.terminationRequested(); }
 
-  // The wait for `events` is one for the destination of a sheet being
-  // written: an Esc lets it finish the sheet.
-  bool finishesSheet(short events) const {
-    return (events & POLLOUT) != 0 && preparation_ != nullptr && preparation_->writingSheet();
-  }
-  // For a wait that finishes a sheet: the destination took bytes (or a call
-  // on it answered) just now.
-  void noteProgress();
-  // For a wait that finishes a sheet: true when the run is to end at once
-  // (a termination request, a second Esc, or escGraceMs without progress
-  // after the Esc); otherwise lowers `timeoutMs` to the time left of the
-  // grace, if an Esc was met.
-  bool sheetWaitEnds(int& timeoutMs);
-
-  // Runs the preparers for a call on an ordinary file that cannot be
-  // watched (WaitKind::unwatched).
-  void beforeUnwatchedCall();
-
-  enum class Woken { ready, nothing, stopped };
   enum class Purpose {
     ordinary,    // the world is brought up to date first
     presenting,  // the screen itself on its way to the terminal
+    // The answer to a call on a share: the caller brings the screen up to
+    // date once the call has taken a moment; nothing is prepared here.
+    call,
   };
+
+  // The wait gives an Esc its grace: a wait for the destination of a sheet
+  // being written (its sheet is finished), and a call on a share (which
+  // may answer in a moment) go on after an Esc while they make progress.
+  bool givesGrace(short events, Purpose purpose) const {
+    return purpose == Purpose::call ||
+           ((events & POLLOUT) != 0 && preparation_ != nullptr && preparation_->writingSheet());
+  }
+  // For a wait that gives grace: the destination took bytes (or a call
+  // answered) just now.
+  void noteProgress();
+  // For a wait that gives grace: true when the run is to end at once
+  // (a termination request, a second Esc, or escGraceMs without progress
+  // after the Esc); otherwise lowers `timeoutMs` to the time left of the
+  // grace, if an Esc was met.
+  bool graceEnds(int& timeoutMs);
+
+  // Runs the preparers for a call on a share that is slow to answer
+  // (WaitKind::unwatched).
+  void beforeUnwatchedCall();
+
+  enum class Woken { ready, nothing, stopped };
   // One sleep of at most `timeoutMs` (-1: no limit) until `fd` is ready for
   // `events` (POLLIN or POLLOUT; an error or a hang-up counts as ready). A
   // descriptor ready at once is no wait: nothing is prepared. `nothing`:

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,32 +115,6 @@ bool isShareFileSystem(std::int64_t type) {
   }
 }
 
-bool PosixFileSystem::onShare(int fd) {
-  struct statfs info {};
-  return ::fstatfs(fd, &info) == 0 && isShareFileSystem(static_cast<std::int64_t>(info.f_type));
-}
-
-bool PosixFileSystem::directoryOnShare(const std::string& directory) {
-  const auto known = shareDirectories_.find(directory);
-  if (known != shareDirectories_.end()) return known->second;
-  // Asked once per directory. A directory that cannot be opened is taken
-  // for a local one: the call that follows fails at once just as well.
-  const Located at = locate(directory);
-  int fd;
-  do {
-    fd = ::openat(at.directory, at.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  bool share = false;
-  if (fd >= 0) {
-    share = onShare(fd);
-    ::close(fd);
-  } else if (at.directory != AT_FDCWD && at.path == ".") {
-    share = onShare(at.directory);
-  }
-  shareDirectories_.emplace(directory, share);
-  return share;
-}
-
 PosixFileSystem::PosixFileSystem(Waits* waits) : waits_(waits) {
   std::string buffer(256, '\0');
   for (;;) {
@@ -163,6 +136,8 @@ PosixFileSystem::PosixFileSystem(Waits* waits) : waits_(waits) {
     // can be looked up in it then anyway.
     workingFd_ = fd;
   }
+  // The helper starts at the first call it is to make.
+  if (waits_ != nullptr) helper_ = std::make_unique<ShareHelper>(*waits_, workingFd_);
 }
 
 PosixFileSystem::~PosixFileSystem() {
@@ -206,7 +181,7 @@ std::optional<std::vector<std::string>> PosixFileSystem::workingDirectory() {
 }
 
 FileFault PosixFileSystem::lookUp(const std::string& path, EntryKind& kind) {
-  beforePathCall(parentOf(path));
+  if (pathOnShare(path)) return shareLookUp(path, kind);
   const Located at = locate(path);
   struct stat info {};
   if (::fstatat(at.directory, at.path.c_str(), &info, 0) != 0) {
@@ -226,7 +201,7 @@ FileFault PosixFileSystem::lookUp(const std::string& path, EntryKind& kind) {
 }
 
 FileFault PosixFileSystem::listDirectory(const std::string& path, std::vector<std::string>& names) {
-  beforePathCall(path);
+  if (directoryOnShare(path)) return shareListDirectory(path, names);
   names.clear();
   const Located at = locate(path);
   int fd;
@@ -258,7 +233,6 @@ FileFault PosixFileSystem::listDirectory(const std::string& path, std::vector<st
 }
 
 FileFault PosixFileSystem::open(const std::string& path, Access access, FileHandle& handle) {
-  beforePathCall(parentOf(path));
   handle = -1;
   int flags = O_CLOEXEC | O_NOCTTY;
   switch (access) {
@@ -268,6 +242,10 @@ FileFault PosixFileSystem::open(const std::string& path, Access access, FileHand
   }
   // Non-blocking for the open only, so that a FIFO in the file's place
   // cannot stall the program.
+  if (pathOnShare(path)) {
+    bool regular = false;
+    return shareOpen(path, flags | O_NONBLOCK, handle, regular);
+  }
   const Located at = locate(path);
   int fd;
   do {
@@ -279,7 +257,7 @@ FileFault PosixFileSystem::open(const std::string& path, Access access, FileHand
 }
 
 FileFault PosixFileSystem::create(const std::string& path) {
-  beforePathCall(parentOf(path));
+  if (pathOnShare(path)) return shareCreate(path);
   const Located at = locate(path);
   int fd;
   do {
@@ -291,9 +269,9 @@ FileFault PosixFileSystem::create(const std::string& path) {
 }
 
 FileFault PosixFileSystem::openOutput(const std::string& path, bool create, FileHandle& handle, bool& regular) {
-  beforePathCall(parentOf(path));
   handle = -1;
   regular = false;
+  if (pathOnShare(path)) return shareOpenOutput(path, create, handle, regular);
   const Located at = locate(path);
   // Non-blocking for the open only: a FIFO without a reader is a device that
   // is not ready, not a wait.
@@ -317,14 +295,18 @@ FileFault PosixFileSystem::openOutput(const std::string& path, bool create, File
     if (fd < 0) return pathFault(path, errno);
   }
   const FileFault fault = adoptOpened(fd, handle, regular);
+  if (fault == FileFault::none) keepStreamNonBlocking(handle);
+  return fault;
+}
+
+void PosixFileSystem::keepStreamNonBlocking(FileHandle handle) {
   // A FIFO or socket stays non-blocking: a write that the wait found room
   // for then takes what fits and never sleeps in the kernel, where neither
   // Esc nor the grace after it could end it.
   struct stat info {};
-  if (fault == FileFault::none && ::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  if (::fstat(handle, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
+    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) | O_NONBLOCK);
   }
-  return fault;
 }
 
 FileFault PosixFileSystem::adoptOpened(int fd, FileHandle& handle, bool& regular) {
@@ -340,11 +322,6 @@ FileFault PosixFileSystem::adoptOpened(int fd, FileHandle& handle, bool& regular
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   regular = S_ISREG(info.st_mode);
-  if (onShare(fd)) {
-    shareHandles_.insert(fd);
-  } else {
-    shareHandles_.erase(fd);
-  }
   // A FIFO, socket or device is read and written in order, through waits
   // that a termination request ends.
   if (regular) {
@@ -357,13 +334,27 @@ FileFault PosixFileSystem::adoptOpened(int fd, FileHandle& handle, bool& regular
 }
 
 bool PosixFileSystem::sameFile(FileHandle a, FileHandle b) {
-  struct stat first {}, second {};
-  if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  // A file of a share is known by what its open found.
+  auto identity = [this](FileHandle handle, dev_t& device, ino_t& inode) {
+    if (const auto share = shareFiles_.find(handle); share != shareFiles_.end()) {
+      device = share->second.device;
+      inode = share->second.inode;
+      return true;
+    }
+    struct stat info {};
+    if (::fstat(handle, &info) != 0) return false;
+    device = info.st_dev;
+    inode = info.st_ino;
+    return true;
+  };
+  dev_t firstDevice = 0, secondDevice = 0;
+  ino_t firstInode = 0, secondInode = 0;
+  if (!identity(a, firstDevice, firstInode) || !identity(b, secondDevice, secondInode)) return false;
+  return firstDevice == secondDevice && firstInode == secondInode;
 }
 
 FileFault PosixFileSystem::size(FileHandle handle, std::uint64_t& bytes) {
-  beforeHandleCall(handle);
+  if (handleOnShare(handle)) return shareSize(handle, bytes);
   bytes = 0;
   struct stat info {};
   if (::fstat(handle, &info) != 0) return faultFromErrno(errno);
@@ -384,7 +375,7 @@ FileFault PosixFileSystem::readAt(FileHandle handle, std::uint64_t position, std
     }
     return errno == EINTR ? FileFault::stopped : faultFromErrno(errno);
   }
-  beforeHandleCall(handle);
+  if (handleOnShare(handle)) return shareReadAt(handle, position, buffer, got);
   constexpr auto maxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
   while (got < buffer.size()) {
     const std::uint64_t at = position + got;
@@ -404,7 +395,7 @@ FileFault PosixFileSystem::readAt(FileHandle handle, std::uint64_t position, std
 FileFault PosixFileSystem::write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) {
   written = 0;
   const bool stream = streams_.count(handle) != 0;
-  if (!stream) beforeHandleCall(handle);
+  if (!stream && handleOnShare(handle)) return shareWrite(handle, bytes, written);
   while (written < bytes.size()) {
     std::size_t chunk = bytes.size() - written;
     if (stream) {
@@ -430,7 +421,7 @@ FileFault PosixFileSystem::write(FileHandle handle, std::span<const std::uint8_t
 }
 
 FileFault PosixFileSystem::truncate(FileHandle handle) {
-  beforeHandleCall(handle);
+  if (handleOnShare(handle)) return shareTruncate(handle);
   // A file that is empty already is not cut again: on ext4 a cut to length 0
   // marks the file to have all its data flushed when it is closed (a guard
   // for programs that replace a file's contents in place), which would make
@@ -453,9 +444,8 @@ FileFault PosixFileSystem::truncate(FileHandle handle) {
 }
 
 FileFault PosixFileSystem::close(FileHandle handle) {
-  beforeHandleCall(handle);
+  if (handleOnShare(handle)) return shareClose(handle);
   streams_.erase(handle);
-  shareHandles_.erase(handle);
   if (handle < 0) return FileFault::other;
   // Not repeated on EINTR: the descriptor is gone either way, and EINTR
   // says nothing about what was stored. No fsync: the close's own answer is

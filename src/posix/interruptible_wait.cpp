@@ -15,10 +15,17 @@ namespace kestrane::host {
 
 namespace {
 
-// A descriptor on which one write may block until a reader takes bytes.
-bool isPipe(int fd) {
+// The most one write takes on a descriptor where it may block until a
+// reader takes bytes, so that a write made once the wait saw room never
+// blocks: a pipe takes PIPE_BUF bytes once it has room; a terminal that
+// says it has room holds fewer than 256 bytes not yet sent, and takes 256
+// more. 0: no limit.
+std::size_t writeLimit(int fd) {
   struct stat info {};
-  return ::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+  if (::fstat(fd, &info) != 0) return 0;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return PIPE_BUF;
+  if (S_ISCHR(info.st_mode)) return 256;
+  return 0;
 }
 
 // The descriptor is ready now (or cannot be polled: the call that follows
@@ -158,11 +165,11 @@ WaitResult waitReady(int fd, short events, Waits* waits, Waits::Purpose purpose)
 }
 
 int writeAllUnlessStopped(int fd, std::string_view bytes, Waits* waits, Waits::Purpose purpose) {
-  const bool pipe = isPipe(fd);
+  const std::size_t limit = writeLimit(fd);
   while (!bytes.empty()) {
     if (waitReady(fd, POLLOUT, waits, purpose) == WaitResult::stopped) return EINTR;
     std::size_t chunk = bytes.size();
-    if (pipe && chunk > PIPE_BUF) chunk = PIPE_BUF;  // fits once the pipe has room, so never blocks
+    if (limit != 0 && chunk > limit) chunk = limit;  // fits once there is room, so never blocks
     const ssize_t done = ::write(fd, bytes.data(), chunk);
     if (done > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(done));

@@ -125,9 +125,9 @@ WaitResult waitReady(int fd, short events, Waits* waits, Waits::Purpose purpose 
 
 // Writes all of `bytes`, waiting whenever the descriptor cannot take more.
 // Returns 0, the errno that stopped it, or EINTR when the wait was stopped
-// (what was not written is dropped). Never blocks on a pipe: it writes at
-// most PIPE_BUF bytes at a time, each once the pipe has room. Without
-// `waits` it waits for good.
+// (what was not written is dropped). Never blocks on a pipe or a terminal:
+// it writes at most PIPE_BUF bytes (a terminal: 256) at a time, each once
+// there is room. Without `waits` it waits for good.
 int writeAllUnlessStopped(int fd, std::string_view bytes, Waits* waits,
                           Waits::Purpose purpose = Waits::Purpose::ordinary);
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -184,6 +185,32 @@ TEST_F(WaitTest, WhileASheetIsWrittenASecondEscEndsTheWrite) {
   }
   typist.join();
   EXPECT_TRUE(waits.stopRequested());
+}
+
+// A terminal that takes nothing (its other side never reads): a write to it
+// never blocks in the kernel, so the Esc and its grace end it.
+TEST_F(WaitTest, WhileASheetIsWrittenAStalledTerminalIsLeftASecondAfterTheEsc) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  preparation.setWritingSheet(true);
+  terminal.send("\x1b");
+  std::atomic<bool> done{false};
+  int result = 0;
+  std::thread writer([&] {
+    result = writeAllUnlessStopped(slave, std::string(1 << 20, 'x'), &waits);
+    done = true;
+  });
+  for (int i = 0; i < 1000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool ended = done;
+  ::close(master);  // lets a write blocked in the kernel go
+  writer.join();
+  ::close(slave);
+  EXPECT_TRUE(ended) << "the write blocked";
+  EXPECT_EQ(result, EINTR);
 }
 
 TEST(WaitPreparation, RunsThePreparersInTheOrderRegisteredWhileRegistered) {

@@ -162,7 +162,7 @@ class Serial {
       }
       if (!held) break;
       if (!holding) {
-        std::ofstream{marker};
+        const std::ofstream created(marker);
         holding = true;
       }
       lock_.unlock();

@@ -24,7 +24,10 @@ std::string Console::pollKey() {
 }
 
 bool Console::pollForEsc() {
-  present();
+  // Nothing is presented: the poll does not wait for the operator, and a
+  // screen cleared for the next sheet is not sent on its own (the page wait
+  // presents the next sheet over the last). A poll that does wait (for an
+  // Esc's gap, for redirected input) brings the screen up to date first.
   const host::EscPoll found = keyboard_.pollForEsc();
   if (found == host::EscPoll::ended) endProgram();
   return found == host::EscPoll::esc;
@@ -53,9 +56,8 @@ void Console::present() {
 }
 
 void Console::prepareForWait(host::WaitKind kind) {
-  // Before a call on an ordinary file, which comes often, the screen goes
-  // out only when it has changed; before a sleep always (a resize may be
-  // pending).
+  // While a call on a share is slow to answer, the screen goes out only
+  // when it has changed; before a sleep always (a resize may be pending).
   if (kind == host::WaitKind::unwatched && screen_.changes() == presentedChanges_) return;
   present();
 }

@@ -28,7 +28,7 @@ class Console final : public LineSink, public host::WaitPreparer {
   std::string pollKey();
   // A poll that looks only for Esc (the polls of a listing): takes the
   // oldest key typed as pollKey does and tells whether it is Esc. Presents
-  // the screen first; ends the run as pollKey does.
+  // the screen only if it waits; ends the run as pollKey does.
   bool pollForEsc();
   // Waits without using the processor until a key is typed.
   std::string waitKey();

@@ -177,11 +177,12 @@ std::optional<NumberedKey> tildeKey(int number) {
 
 }  // namespace
 
-bool KeyDecoder::holdsEscKey() const {
+int KeyDecoder::escKeysHeld() const {
+  int count = 0;
   for (const std::string& key : keys_) {
-    if (keys::isEsc(key)) return true;
+    if (keys::isEsc(key)) ++count;
   }
-  return false;
+  return count;
 }
 
 std::string KeyDecoder::takeKey() {

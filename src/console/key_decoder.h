@@ -29,7 +29,11 @@ class KeyDecoder {
   std::string takeKey();
 
   // The Esc key is among the complete keys.
-  bool holdsEscKey() const;
+  bool holdsEscKey() const { return escKeysHeld() > 0; }
+  // How many of the complete keys are the Esc key.
+  int escKeysHeld() const;
+  // How many Esc keys were decoded since the start (taken or not).
+  std::uint64_t escKeysDecoded() const { return escKeys_; }
 
   // An Esc or an escape sequence is held, waiting for more bytes.
   bool holdingEscape() const { return state_ != State::ground && state_ != State::utf8; }
@@ -50,7 +54,10 @@ class KeyDecoder {
   void utf8(std::uint8_t byte);
   void finishCsi(std::uint8_t final);
   void finishSs3(std::uint8_t final);
-  void emitByte(std::uint8_t byte) { keys_.emplace_back(1, static_cast<char>(byte)); }
+  void emitByte(std::uint8_t byte) {
+    if (byte == 27) ++escKeys_;
+    keys_.emplace_back(1, static_cast<char>(byte));
+  }
   void emitScan(std::uint8_t code);
   // The Alt bit when the sequence came after an Esc of its own.
   int altPrefix() const;
@@ -62,6 +69,7 @@ class KeyDecoder {
   int continuationLeft_ = 0;
   char32_t minimum_ = 0;        // smallest code point the sequence's length may encode
   std::deque<std::string> keys_;
+  std::uint64_t escKeys_ = 0;
 };
 
 }  // namespace kestrane::host

@@ -83,6 +83,9 @@ void runErrorTrap(RunState& run, const Failure& raised) {
   } catch (const Failure& second) {
     reportSecondFailure(run, failure, second);
     return;
+  } catch (const ProgramEnd&) {
+    // A close left behind on a share that does not answer: the run ends
+    // with the files closed as far as they answered.
   }
   console.present();
 }

@@ -32,7 +32,9 @@ int runProgram(host::Host& host) {
       if (run.destination) runRecordLoop(run);
     } catch (const ProgramEnd&) {
       // Redirected input ended or the run was told to stop before the
-      // listing began: nothing is open yet.
+      // listing began (or while a share held the opening of its files): the
+      // files open are closed by the end of the process, and none of them
+      // waits for a share.
     }
     console.present();
   } catch (const Failure& failure) {

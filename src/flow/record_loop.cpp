@@ -8,6 +8,7 @@
 #include "boarddata/user_record.h"
 #include "flow/channel_target.h"
 #include "host/keys.h"
+#include "host/wait_preparation.h"
 #include "sheet/record_sheet.h"
 
 namespace kestrane {
@@ -60,6 +61,10 @@ void listRecords(RunState& run, float userCount) {
     auto bytes = run.usersFile->readRecord(recordNumber);
     enterStep(1080);
     run.supplementFile->readRecord(recordNumber);
+    // From here to the form-feed line handed over (the page shown, on the
+    // screen), an Esc that a wait for the destination meets ends the listing
+    // only after them, as the key polls around the sheet would.
+    host::SheetBeingWritten writing(run.host.waitPreparation);
     enterStep(1460);
     if (toScreen) run.console.clearScreen();
     enterStep(1470);
@@ -70,6 +75,8 @@ void listRecords(RunState& run, float userCount) {
     enterStep(1480);
     if (toScreen) {
       enterStep(1482);
+      run.console.present();
+      writing.end();
       // The operator reads the sheet; the wait sleeps until a key comes.
       const std::string pageKey = run.console.waitKey();
       enterStep(1483);
@@ -81,7 +88,9 @@ void listRecords(RunState& run, float userCount) {
       run.output.writeBytes(formFeed);
       run.output.writeLineEnd();
       enterStep(1490);
-      if (sendPrinterHeldThenPollForEsc(run)) return;
+      run.output.flushForKeyPoll();
+      writing.end();
+      if (run.console.pollForEsc()) return;
     }
     enterStep(1500);
     counter += 1;
@@ -100,7 +109,11 @@ void runRecordLoop(RunState& run) {
     // the last record, with everything written kept.
   }
   enterStep(1510);
-  run.output.closeChannel();
+  {
+    // What the output still holds is the end of the last sheet.
+    host::SheetBeingWritten writing(run.host.waitPreparation);
+    run.output.closeChannel();
+  }
   enterStep(1520);
   run.supplementFile->close();
   enterStep(1530);

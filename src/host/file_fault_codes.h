@@ -29,8 +29,11 @@ enum class FileOperation { lookUp, open, create, read, write, close };
 // they ask.
 ErrorCode errorCodeFor(FileRole role, FileOperation operation, FileFault fault) noexcept;
 
-// Raises the code of the fault with the current step's label.
+// Raises the code of the fault with the current step's label; a call that
+// a termination request (or Esc) left behind ends the run instead, as its
+// normal end does.
 [[noreturn]] inline void raiseFileError(FileRole role, FileOperation operation, FileFault fault) {
+  if (fault == FileFault::stopped) endProgram();
   raiseError(errorCodeFor(role, operation, fault));
 }
 

@@ -20,11 +20,10 @@ enum class WaitKind {
   // end: a FIFO or spooler, the spooler's end, the next key, the next byte
   // of redirected input.
   watched,
-  // A call on an ordinary file or a directory that cannot be watched: it
-  // returns when the file system answers, at once on a local disk, maybe
-  // much later on a share that hangs. The screen is brought up to date
-  // before it; what would itself have to go through the file system (a
-  // write-out held back) need not be.
+  // A call on a file or a directory of a share that has not answered
+  // within a moment (a local disk answers at once, and is not waited for).
+  // The screen is brought up to date; what would itself have to go through
+  // the file system (a write-out held back) is not, the call being under way.
   unwatched,
 };
 
@@ -58,9 +57,37 @@ class WaitPreparation {
   // world up to date.
   bool preparing() const { return preparing_; }
 
+  // The listing is writing a sheet and its form-feed line (or what is left
+  // of them at the close). An Esc that a wait for the destination meets then
+  // does not end the wait: the sheet is finished while the destination takes
+  // bytes, and the listing ends after it, where the key polls see the Esc.
+  void setWritingSheet(bool on) { writingSheet_ = on; }
+  bool writingSheet() const { return writingSheet_; }
+
  private:
   std::vector<WaitPreparer*> preparers_;
   bool preparing_ = false;
+  bool writingSheet_ = false;
+};
+
+// Marks a sheet as being written for as long as it lives; `preparation` may
+// be null.
+class SheetBeingWritten {
+ public:
+  explicit SheetBeingWritten(WaitPreparation* preparation) : preparation_(preparation) {
+    if (preparation_ != nullptr) preparation_->setWritingSheet(true);
+  }
+  ~SheetBeingWritten() { end(); }
+  SheetBeingWritten(const SheetBeingWritten&) = delete;
+  SheetBeingWritten& operator=(const SheetBeingWritten&) = delete;
+  // The sheet is written: the waits that follow are the listing's own again.
+  void end() {
+    if (preparation_ != nullptr) preparation_->setWritingSheet(false);
+    preparation_ = nullptr;
+  }
+
+ private:
+  WaitPreparation* preparation_;
 };
 
 // Registers a preparer for as long as it lives; `preparation` may be null.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,14 +15,27 @@ namespace kestrane::host {
 
 namespace {
 
-// A descriptor on which one write may block until a reader takes bytes.
-bool isPipe(int fd) {
+// The most one write takes on a descriptor where it may block until a
+// reader takes bytes, so that a write made once the wait saw room never
+// blocks: a pipe takes PIPE_BUF bytes once it has room; a terminal that
+// says it has room holds fewer than 256 bytes not yet sent, and takes 256
+// more. 0: no limit.
+std::size_t writeLimit(int fd) {
   struct stat info {};
-  return ::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+  if (::fstat(fd, &info) != 0) return 0;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return PIPE_BUF;
+  if (S_ISCHR(info.st_mode)) return 256;
+  return 0;
 }
 
 // The descriptor is ready now (or cannot be polled: the call that follows
 // tells what is wrong).
+std::int64_t nowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 bool readyAtOnce(int fd, short events) {
   if (fd < 0) return false;
   pollfd look{fd, events, 0};
@@ -39,26 +53,64 @@ void Waits::beforeUnwatchedCall() {
 }
 
 bool Waits::escEnds() {
-  if (keys_ == nullptr || !keys_->escHeld()) return false;
-  // Esc ends the run as a termination request does, and every later wait
-  // only looks, as after one.
+  if (keys_ == nullptr || keys_->escKeysHeld() == 0) return false;
+  return endNow();
+}
+
+bool Waits::endNow() {
+  // The run ends as on a termination request, and every later wait only
+  // looks, as after one.
   events_.noteTermination();
   return true;
 }
 
+void Waits::noteProgress() {
+  if (escDeferred_) lastProgressNs_ = nowNs();
+}
+
+bool Waits::graceEnds(int& timeoutMs) {
+  if (stopRequested()) return true;
+  if (keys_ == nullptr) return false;
+  if (!escDeferred_) {
+    const int held = keys_->escKeysHeld();
+    if (held == 0) return false;
+    // The first Esc: the wait goes on (the sheet is finished, the call
+    // may answer); one typed right behind it is the second.
+    if (held > 1) return endNow();
+    escDeferred_ = true;
+    escKeysAtDeferral_ = keys_->escKeysTyped();
+    lastProgressNs_ = nowNs();
+  } else if (keys_->escKeysTyped() > escKeysAtDeferral_) {
+    return endNow();
+  }
+  const std::int64_t leftNs = lastProgressNs_ + std::int64_t{escGraceMs} * 1'000'000 - nowNs();
+  if (leftNs <= 0) return endNow();
+  const int leftMs = static_cast<int>((leftNs + 999'999) / 1'000'000);
+  if (timeoutMs < 0 || leftMs < timeoutMs) timeoutMs = leftMs;
+  return false;
+}
+
 Waits::Woken Waits::sleep(int fd, short events, int timeoutMs, Purpose purpose) {
-  if (readyAtOnce(fd, events)) return Woken::ready;
-  if (stopRequested() || escEnds()) return Woken::stopped;
+  const bool grace = givesGrace(events, purpose);
+  if (readyAtOnce(fd, events)) {
+    if (grace) noteProgress();
+    return Woken::ready;
+  }
+  int timeout = timeoutMs;
+  if (grace ? graceEnds(timeout) : stopRequested() || escEnds()) return Woken::stopped;
   if (timeoutMs == 0) return Woken::nothing;
 
   // A sleep met while the world is brought up to date, or while the screen
   // goes out, is part of that: it prepares nothing and leaves resizes (which
   // draw the screen anew) to the wait around it.
   const bool nested = purpose == Purpose::presenting || (preparation_ != nullptr && preparation_->preparing());
-  if (!nested && preparation_ != nullptr) {
+  if (!nested && purpose != Purpose::call && preparation_ != nullptr) {
     preparation_->prepare(WaitKind::watched);
     // Preparing may have made the descriptor ready, or met an Esc.
-    if (readyAtOnce(fd, events)) return Woken::ready;
+    if (readyAtOnce(fd, events)) {
+      if (grace) noteProgress();
+      return Woken::ready;
+    }
     if (stopRequested()) return Woken::stopped;
   }
 
@@ -74,7 +126,6 @@ Waits::Woken Waits::sleep(int fd, short events, int timeoutMs, Purpose purpose) 
   const int terminal = watchKeys ? count++ : -1;
   if (terminal >= 0) fds[terminal] = {keys_->fd(), POLLIN, 0};
 
-  int timeout = timeoutMs;
   if (watchKeys) {
     const int gap = keys_->gapLeftMs();
     if (gap >= 0 && (timeout < 0 || gap < timeout)) timeout = gap;
@@ -86,8 +137,12 @@ Waits::Woken Waits::sleep(int fd, short events, int timeoutMs, Purpose purpose) 
   }
   if (wake >= 0 && fds[wake].revents != 0) events_.serviceWakeups();
   if (terminal >= 0 && fds[terminal].revents != 0) keys_->takeTyped();
-  if (own >= 0 && fds[own].revents != 0) return Woken::ready;
-  if (stopRequested() || escEnds()) return Woken::stopped;
+  if (own >= 0 && fds[own].revents != 0) {
+    if (grace) noteProgress();
+    return Woken::ready;
+  }
+  int unused = -1;
+  if (grace ? graceEnds(unused) : stopRequested() || escEnds()) return Woken::stopped;
   return Woken::nothing;
 }
 
@@ -110,11 +165,11 @@ WaitResult waitReady(int fd, short events, Waits* waits, Waits::Purpose purpose)
 }
 
 int writeAllUnlessStopped(int fd, std::string_view bytes, Waits* waits, Waits::Purpose purpose) {
-  const bool pipe = isPipe(fd);
+  const std::size_t limit = writeLimit(fd);
   while (!bytes.empty()) {
     if (waitReady(fd, POLLOUT, waits, purpose) == WaitResult::stopped) return EINTR;
     std::size_t chunk = bytes.size();
-    if (pipe && chunk > PIPE_BUF) chunk = PIPE_BUF;  // fits once the pipe has room, so never blocks
+    if (limit != 0 && chunk > limit) chunk = limit;  // fits once there is room, so never blocks
     const ssize_t done = ::write(fd, bytes.data(), chunk);
     if (done > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(done));

@@ -11,8 +11,10 @@
 //
 // Once a wait has been ended, every later wait only looks: it never sleeps.
 
+#include <poll.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string_view>
 
 #include "host/wait_preparation.h"
@@ -27,8 +29,12 @@ class WatchedKeys {
   virtual int fd() const = 0;
   // Reads what the terminal has sent; the keys stay held for the polls.
   virtual void takeTyped() = 0;
-  // An Esc key is among the keys held (a lone Esc whose gap has passed).
-  virtual bool escHeld() = 0;
+  // How many Esc keys are among the keys held (a lone Esc counts once its
+  // gap has passed).
+  virtual int escKeysHeld() = 0;
+  // How many Esc keys the terminal has sent since the start, taken by a
+  // poll or still held.
+  virtual std::uint64_t escKeysTyped() = 0;
   // Milliseconds until a held Esc is told from the start of a sequence; -1
   // when none is held.
   virtual int gapLeftMs() = 0;
@@ -38,6 +44,10 @@ enum class WaitResult { ready, stopped };
 
 class Waits {
  public:
+  // How long a destination may take nothing after an Esc met while a sheet
+  // is written before the run ends at once.
+  static constexpr int escGraceMs = 1000;
+
   explicit Waits(SignalEvents& events, WaitPreparation* preparation = nullptr)
       : events_(events), preparation_(preparation) {}
   Waits(const Waits&) = delete;
@@ -53,15 +63,35 @@ class Waits {
   // A termination was requested, or Esc ended a wait.
   bool stopRequested() const { return events_.terminationRequested(); }
 
-  // Runs the preparers for a call on an ordinary file that cannot be
-  // watched (WaitKind::unwatched).
-  void beforeUnwatchedCall();
-
-  enum class Woken { ready, nothing, stopped };
   enum class Purpose {
     ordinary,    // the world is brought up to date first
     presenting,  // the screen itself on its way to the terminal
+    // The answer to a call on a share: the caller brings the screen up to
+    // date once the call has taken a moment; nothing is prepared here.
+    call,
   };
+
+  // The wait gives an Esc its grace: a wait for the destination of a sheet
+  // being written (its sheet is finished), and a call on a share (which
+  // may answer in a moment) go on after an Esc while they make progress.
+  bool givesGrace(short events, Purpose purpose) const {
+    return purpose == Purpose::call ||
+           ((events & POLLOUT) != 0 && preparation_ != nullptr && preparation_->writingSheet());
+  }
+  // For a wait that gives grace: the destination took bytes (or a call
+  // answered) just now.
+  void noteProgress();
+  // For a wait that gives grace: true when the run is to end at once
+  // (a termination request, a second Esc, or escGraceMs without progress
+  // after the Esc); otherwise lowers `timeoutMs` to the time left of the
+  // grace, if an Esc was met.
+  bool graceEnds(int& timeoutMs);
+
+  // Runs the preparers for a call on a share that is slow to answer
+  // (WaitKind::unwatched).
+  void beforeUnwatchedCall();
+
+  enum class Woken { ready, nothing, stopped };
   // One sleep of at most `timeoutMs` (-1: no limit) until `fd` is ready for
   // `events` (POLLIN or POLLOUT; an error or a hang-up counts as ready). A
   // descriptor ready at once is no wait: nothing is prepared. `nothing`:
@@ -76,10 +106,17 @@ class Waits {
  private:
   // Esc among the keys held: the run is to end, as on a termination request.
   bool escEnds();
+  // Ends the run at once, as a termination request does.
+  bool endNow();
 
   SignalEvents& events_;
   WaitPreparation* preparation_;
   WatchedKeys* keys_ = nullptr;
+  // An Esc met while a sheet was written: how many Esc keys had been typed
+  // then, and when the destination last took bytes since.
+  bool escDeferred_ = false;
+  std::uint64_t escKeysAtDeferral_ = 0;
+  std::int64_t lastProgressNs_ = 0;
 };
 
 // Sleeps until `fd` is ready for `events` or the wait is stopped; without
@@ -88,9 +125,9 @@ WaitResult waitReady(int fd, short events, Waits* waits, Waits::Purpose purpose 
 
 // Writes all of `bytes`, waiting whenever the descriptor cannot take more.
 // Returns 0, the errno that stopped it, or EINTR when the wait was stopped
-// (what was not written is dropped). Never blocks on a pipe: it writes at
-// most PIPE_BUF bytes at a time, each once the pipe has room. Without
-// `waits` it waits for good.
+// (what was not written is dropped). Never blocks on a pipe or a terminal:
+// it writes at most PIPE_BUF bytes (a terminal: 256) at a time, each once
+// there is room. Without `waits` it waits for good.
 int writeAllUnlessStopped(int fd, std::string_view bytes, Waits* waits,
                           Waits::Purpose purpose = Waits::Purpose::ordinary);
 

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,6 +130,87 @@ TEST_F(WaitTest, AWriteToAPipeNobodyReadsEndsOnEsc) {
   const std::string lots(1 << 20, 'x');
   EXPECT_EQ(writeAllUnlessStopped(quiet.writer(), lots, &waits), EINTR);
   typist.join();
+}
+
+// A reader that takes `bytes` bytes from `fd` every 10 ms until told to stop.
+class SlowReader {
+ public:
+  SlowReader(int fd, std::size_t bytes)
+      : thread_([this, fd, bytes] {
+          std::string buffer(bytes, '\0');
+          while (!stop_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (::read(fd, buffer.data(), buffer.size()) <= 0) break;
+          }
+        }) {}
+  ~SlowReader() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST_F(WaitTest, WhileASheetIsWrittenAnEscLeavesTheWriteGoingAndTheKeyForThePolls) {
+  ::fcntl(quiet.writer(), F_SETFL, O_NONBLOCK);
+  preparation.setWritingSheet(true);
+  terminal.send("\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // past the gap: the Esc key
+  const std::string lots(256 * 1024, 'x');
+  {
+    SlowReader reader(quiet.reader(), 16 * 1024);
+    EXPECT_EQ(writeAllUnlessStopped(quiet.writer(), lots, &waits), 0);
+  }
+  EXPECT_FALSE(waits.stopRequested());
+  preparation.setWritingSheet(false);
+  EXPECT_EQ(keyboard.pollKey(), "\x1b");
+}
+
+TEST_F(WaitTest, WhileASheetIsWrittenASecondEscEndsTheWrite) {
+  ::fcntl(quiet.writer(), F_SETFL, O_NONBLOCK);
+  preparation.setWritingSheet(true);
+  terminal.send("\x1b");
+  std::thread typist([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    terminal.send("\x1b");
+  });
+  // The reader keeps taking bytes, so only the second Esc can end the
+  // write before it is done (some ten seconds).
+  const std::string lots(4 << 20, 'x');
+  {
+    SlowReader reader(quiet.reader(), 4096);
+    EXPECT_EQ(writeAllUnlessStopped(quiet.writer(), lots, &waits), EINTR);
+  }
+  typist.join();
+  EXPECT_TRUE(waits.stopRequested());
+}
+
+// A terminal that takes nothing (its other side never reads): a write to it
+// never blocks in the kernel, so the Esc and its grace end it.
+TEST_F(WaitTest, WhileASheetIsWrittenAStalledTerminalIsLeftASecondAfterTheEsc) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  preparation.setWritingSheet(true);
+  terminal.send("\x1b");
+  std::atomic<bool> done{false};
+  int result = 0;
+  std::thread writer([&] {
+    result = writeAllUnlessStopped(slave, std::string(1 << 20, 'x'), &waits);
+    done = true;
+  });
+  for (int i = 0; i < 1000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool ended = done;
+  ::close(master);  // lets a write blocked in the kernel go
+  writer.join();
+  ::close(slave);
+  EXPECT_TRUE(ended) << "the write blocked";
+  EXPECT_EQ(result, EINTR);
 }
 
 TEST(WaitPreparation, RunsThePreparersInTheOrderRegisteredWhileRegistered) {

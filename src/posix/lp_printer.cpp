@@ -91,6 +91,9 @@ PrinterFault LpPrinter::startJob() {
     ::close(fds[1]);
     return PrinterFault::notReady;
   }
+  // The job's end of the pipe does not block: a write the wait found room
+  // for takes what fits, so Esc and the grace after it are always seen.
+  ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
   child_ = child;
   pipe_ = fds[1];
   broken_ = false;

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <limits>
 
 #include "posix/interruptible_wait.h"
@@ -95,6 +95,26 @@ std::vector<std::string> componentsOf(const std::string& path) {
 
 }  // namespace
 
+bool isShareFileSystem(std::int64_t type) {
+  switch (static_cast<std::uint32_t>(type)) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x65735546:  // FUSE
+    case 0x73757245:  // Coda
+    case 0x5346414F:  // AFS
+    case 0x6B414653:  // kAFS
+    case 0x01021997:  // 9P
+    case 0x00C36400:  // Ceph
+    case 0x0BD00BD0:  // Lustre
+    case 0x564C:      // NCP
+    case 0x20030528:  // OrangeFS
+      return true;
+    default: return false;
+  }
+}
+
 PosixFileSystem::PosixFileSystem(Waits* waits) : waits_(waits) {
   std::string buffer(256, '\0');
   for (;;) {
@@ -116,6 +136,8 @@ PosixFileSystem::PosixFileSystem(Waits* waits) : waits_(waits) {
     // can be looked up in it then anyway.
     workingFd_ = fd;
   }
+  // The helper starts at the first call it is to make.
+  if (waits_ != nullptr) helper_ = std::make_unique<ShareHelper>(*waits_, workingFd_);
 }
 
 PosixFileSystem::~PosixFileSystem() {
@@ -159,7 +181,7 @@ std::optional<std::vector<std::string>> PosixFileSystem::workingDirectory() {
 }
 
 FileFault PosixFileSystem::lookUp(const std::string& path, EntryKind& kind) {
-  beforeCall();
+  if (pathOnShare(path)) return shareLookUp(path, kind);
   const Located at = locate(path);
   struct stat info {};
   if (::fstatat(at.directory, at.path.c_str(), &info, 0) != 0) {
@@ -179,7 +201,7 @@ FileFault PosixFileSystem::lookUp(const std::string& path, EntryKind& kind) {
 }
 
 FileFault PosixFileSystem::listDirectory(const std::string& path, std::vector<std::string>& names) {
-  beforeCall();
+  if (directoryOnShare(path)) return shareListDirectory(path, names);
   names.clear();
   const Located at = locate(path);
   int fd;
@@ -211,7 +233,6 @@ FileFault PosixFileSystem::listDirectory(const std::string& path, std::vector<st
 }
 
 FileFault PosixFileSystem::open(const std::string& path, Access access, FileHandle& handle) {
-  beforeCall();
   handle = -1;
   int flags = O_CLOEXEC | O_NOCTTY;
   switch (access) {
@@ -221,6 +242,10 @@ FileFault PosixFileSystem::open(const std::string& path, Access access, FileHand
   }
   // Non-blocking for the open only, so that a FIFO in the file's place
   // cannot stall the program.
+  if (pathOnShare(path)) {
+    bool regular = false;
+    return shareOpen(path, flags | O_NONBLOCK, handle, regular);
+  }
   const Located at = locate(path);
   int fd;
   do {
@@ -232,7 +257,7 @@ FileFault PosixFileSystem::open(const std::string& path, Access access, FileHand
 }
 
 FileFault PosixFileSystem::create(const std::string& path) {
-  beforeCall();
+  if (pathOnShare(path)) return shareCreate(path);
   const Located at = locate(path);
   int fd;
   do {
@@ -244,9 +269,9 @@ FileFault PosixFileSystem::create(const std::string& path) {
 }
 
 FileFault PosixFileSystem::openOutput(const std::string& path, bool create, FileHandle& handle, bool& regular) {
-  beforeCall();
   handle = -1;
   regular = false;
+  if (pathOnShare(path)) return shareOpenOutput(path, create, handle, regular);
   const Located at = locate(path);
   // Non-blocking for the open only: a FIFO without a reader is a device that
   // is not ready, not a wait.
@@ -269,7 +294,19 @@ FileFault PosixFileSystem::openOutput(const std::string& path, bool create, File
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return pathFault(path, errno);
   }
-  return adoptOpened(fd, handle, regular);
+  const FileFault fault = adoptOpened(fd, handle, regular);
+  if (fault == FileFault::none) keepStreamNonBlocking(handle);
+  return fault;
+}
+
+void PosixFileSystem::keepStreamNonBlocking(FileHandle handle) {
+  // A FIFO or socket stays non-blocking: a write that the wait found room
+  // for then takes what fits and never sleeps in the kernel, where neither
+  // Esc nor the grace after it could end it.
+  struct stat info {};
+  if (::fstat(handle, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
+    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) | O_NONBLOCK);
+  }
 }
 
 FileFault PosixFileSystem::adoptOpened(int fd, FileHandle& handle, bool& regular) {
@@ -297,13 +334,27 @@ FileFault PosixFileSystem::adoptOpened(int fd, FileHandle& handle, bool& regular
 }
 
 bool PosixFileSystem::sameFile(FileHandle a, FileHandle b) {
-  struct stat first {}, second {};
-  if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  // A file of a share is known by what its open found.
+  auto identity = [this](FileHandle handle, dev_t& device, ino_t& inode) {
+    if (const auto share = shareFiles_.find(handle); share != shareFiles_.end()) {
+      device = share->second.device;
+      inode = share->second.inode;
+      return true;
+    }
+    struct stat info {};
+    if (::fstat(handle, &info) != 0) return false;
+    device = info.st_dev;
+    inode = info.st_ino;
+    return true;
+  };
+  dev_t firstDevice = 0, secondDevice = 0;
+  ino_t firstInode = 0, secondInode = 0;
+  if (!identity(a, firstDevice, firstInode) || !identity(b, secondDevice, secondInode)) return false;
+  return firstDevice == secondDevice && firstInode == secondInode;
 }
 
 FileFault PosixFileSystem::size(FileHandle handle, std::uint64_t& bytes) {
-  beforeCall();
+  if (handleOnShare(handle)) return shareSize(handle, bytes);
   bytes = 0;
   struct stat info {};
   if (::fstat(handle, &info) != 0) return faultFromErrno(errno);
@@ -324,7 +375,7 @@ FileFault PosixFileSystem::readAt(FileHandle handle, std::uint64_t position, std
     }
     return errno == EINTR ? FileFault::stopped : faultFromErrno(errno);
   }
-  beforeCall();
+  if (handleOnShare(handle)) return shareReadAt(handle, position, buffer, got);
   constexpr auto maxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
   while (got < buffer.size()) {
     const std::uint64_t at = position + got;
@@ -344,7 +395,7 @@ FileFault PosixFileSystem::readAt(FileHandle handle, std::uint64_t position, std
 FileFault PosixFileSystem::write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) {
   written = 0;
   const bool stream = streams_.count(handle) != 0;
-  if (!stream) beforeCall();
+  if (!stream && handleOnShare(handle)) return shareWrite(handle, bytes, written);
   while (written < bytes.size()) {
     std::size_t chunk = bytes.size() - written;
     if (stream) {
@@ -370,7 +421,7 @@ FileFault PosixFileSystem::write(FileHandle handle, std::span<const std::uint8_t
 }
 
 FileFault PosixFileSystem::truncate(FileHandle handle) {
-  beforeCall();
+  if (handleOnShare(handle)) return shareTruncate(handle);
   // A file that is empty already is not cut again: on ext4 a cut to length 0
   // marks the file to have all its data flushed when it is closed (a guard
   // for programs that replace a file's contents in place), which would make
@@ -393,7 +444,7 @@ FileFault PosixFileSystem::truncate(FileHandle handle) {
 }
 
 FileFault PosixFileSystem::close(FileHandle handle) {
-  beforeCall();
+  if (handleOnShare(handle)) return shareClose(handle);
   streams_.erase(handle);
   if (handle < 0) return FileFault::other;
   // Not repeated on EINTR: the descriptor is gone either way, and EINTR

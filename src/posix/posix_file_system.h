@@ -1,16 +1,27 @@
 #pragma once
 // The file system of a POSIX host. A FileHandle is the file descriptor.
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
+#include <span>
+#include <string>
 
 #include "host/file_system.h"
+#include "posix/file_call.h"
 #include "posix/interruptible_wait.h"
+#include "posix/share_helper.h"
 
 namespace kestrane::host {
 
 // The operating system's answer (an errno value) as a FileFault. The one
 // table for every operation; see posix_file_system.cpp.
 FileFault faultFromErrno(int error);
+
+// The file system type statfs(2) gives is a network or FUSE share, where a
+// call may go unanswered for long.
+bool isShareFileSystem(std::int64_t type);
 
 // The working directory is taken once, when the file system is made, and
 // held as a directory descriptor: every path in it or below it is opened
@@ -19,10 +30,10 @@ FileFault faultFromErrno(int error);
 class PosixFileSystem final : public FileSystem {
  public:
   // A FIFO or a device is waited for through `waits`, which a termination
-  // request and Esc end (FileFault::stopped). A call on an ordinary file or
-  // a directory cannot be watched: `waits` brings the world up to date
-  // before it (WaitKind::unwatched), and a termination signal that
-  // interrupts it (where the file system lets one) ends it as stopped.
+  // request and Esc end (FileFault::stopped). A call on a file or a
+  // directory of a share goes to the share helper, whose answer is waited
+  // for through `waits` as well; one given up on answers FileFault::stopped.
+  // Without `waits` every call is made here, directly.
   explicit PosixFileSystem(Waits* waits = nullptr);
   ~PosixFileSystem() override;
   PosixFileSystem(const PosixFileSystem&) = delete;
@@ -58,15 +69,55 @@ class PosixFileSystem final : public FileSystem {
   // it becomes the handle.
   FileFault adoptOpened(int fd, FileHandle& handle, bool& regular);
 
-  // Before every call that may block on a share.
-  void beforeCall() {
-    if (waits_ != nullptr) waits_->beforeUnwatchedCall();
-  }
+  // Calls on the files of a network or FUSE share go to the share helper,
+  // which a share that stops answering holds instead of this process; calls
+  // on local files are made here, directly. A path is told by its
+  // directory, asked of statfs(2) once (through the helper: the look may
+  // hang too); a handle by how it was opened. Without waits every call is
+  // made here.
+  bool directoryOnShare(const std::string& directory);
+  bool pathOnShare(const std::string& path);
+  bool handleOnShare(FileHandle handle) const { return shareFiles_.count(handle) != 0; }
+
+  // The share's versions of the calls (posix_file_system_on_share.cpp).
+  FileFault shareLookUp(const std::string& path, EntryKind& kind);
+  FileFault shareListDirectory(const std::string& path, std::vector<std::string>& names);
+  FileFault shareOpen(const std::string& path, int flags, FileHandle& handle, bool& regular);
+  FileFault shareCreate(const std::string& path);
+  FileFault shareOpenOutput(const std::string& path, bool create, FileHandle& handle, bool& regular);
+  FileFault shareSize(FileHandle handle, std::uint64_t& bytes);
+  FileFault shareReadAt(FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer, std::size_t& got);
+  FileFault shareWrite(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written);
+  FileFault shareTruncate(FileHandle handle);
+  FileFault shareClose(FileHandle handle);
+  // Makes the call in the helper; false when it was left behind.
+  bool onShare(FileCall& call, const std::string& path = {}, std::span<const std::uint8_t> in = {},
+               std::span<std::uint8_t> out = {});
+  FileFault shareMissingFault(const std::string& path);
+  FileFault sharePathFault(const std::string& path, int error);
+  // Finishes an open in the helper: a directory is refused and closed; an
+  // ordinary file stays there and gets a handle here; anything else was
+  // handed over and is adopted as if opened here.
+  FileFault adoptOnShare(const FileCall& opened, FileHandle& handle, bool& regular);
+  // A FIFO or socket opened for the listing stays non-blocking.
+  void keepStreamNonBlocking(FileHandle handle);
+
   // A call interrupted by a signal is tried again unless the run is to end.
   bool retry(int error) const { return error == EINTR && (waits_ == nullptr || !waits_->stopRequested()); }
 
   Waits* waits_;
   std::set<int> streams_;  // open handles that are FIFOs, sockets or devices
+  // A handle on a file of a share: a descriptor of /dev/null here (so that
+  // closing it, or ending, waits for no share), the helper's descriptor of
+  // the file, and the file's identity.
+  struct ShareFile {
+    int fd;
+    dev_t device;
+    ino_t inode;
+  };
+  std::map<int, ShareFile> shareFiles_;
+  std::map<std::string, bool> shareDirectories_;  // directories asked about: on a share?
+  std::unique_ptr<ShareHelper> helper_;           // with waits
   std::optional<std::string> workingPath_;  // as getcwd gave it at the start
   int workingFd_ = -1;
 };

@@ -58,9 +58,9 @@ void TerminalKeyboard::discardTyped() {
   decoder_.reset();
 }
 
-bool TerminalKeyboard::escHeld() {
+int TerminalKeyboard::escKeysHeld() {
   expireEscape();
-  return decoder_.holdsEscKey();
+  return decoder_.escKeysHeld();
 }
 
 int TerminalKeyboard::gapLeftMs() {

@@ -47,7 +47,11 @@ class TerminalKeyboard final : public Keyboard, public WatchedKeys {
   // WatchedKeys, for the other waits of the program.
   int fd() const override { return fd_; }
   void takeTyped() override { service(); }
-  bool escHeld() override;
+  int escKeysHeld() override;
+  std::uint64_t escKeysTyped() override {
+    expireEscape();
+    return decoder_.escKeysDecoded();
+  }
   int gapLeftMs() override;
 
  private:

@@ -85,10 +85,22 @@ FaultShare::FaultShare()
   }
 }
 
+bool FaultShare::holding() const { return fileExists(control_ + ".held"); }
+
+bool FaultShare::unmount() {
+  const auto deadline = std::chrono::steady_clock::now() + waitLimit;
+  while (run({"fusermount3", "-u", mountPoint_}) != 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  unmounted_ = true;
+  return true;
+}
+
 FaultShare::~FaultShare() {
   if (pid_ < 0) return;
   // Unmounting ends the daemon's loop; a share still in use is detached.
-  if (run({"fusermount3", "-u", mountPoint_}) != 0) run({"fusermount3", "-u", "-z", mountPoint_});
+  if (!unmounted_ && run({"fusermount3", "-u", mountPoint_}) != 0) run({"fusermount3", "-u", "-z", mountPoint_});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   int status = 0;
   kill(pid_, SIGTERM);

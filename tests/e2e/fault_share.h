@@ -31,6 +31,11 @@ class FaultShare {
   // ("write KESTRANE.TXT EAGAIN 3", "flush KESTRANE.TXT EIO",
   // "getattr MWORK ENOTCONN", "slow KESTRANE.TXT 300").
   void setFaults(const std::vector<std::string>& faults);
+  // The share holds a request unanswered now ("hold" faults).
+  bool holding() const;
+  // Unmounts the share, trying again while it is busy; false if it stays
+  // busy for the wait limit.
+  bool unmount();
 
  private:
   TempDir root_;
@@ -39,6 +44,7 @@ class FaultShare {
   std::string control_;
   std::string log_;
   pid_t pid_ = -1;
+  bool unmounted_ = false;
 };
 
 }  // namespace kestrane::e2e

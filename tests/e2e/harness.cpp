@@ -452,6 +452,10 @@ void ProgramInTmux::sendKeys(const std::string& keys) { tmux("send-keys -t 0 " +
 
 void ProgramInTmux::sendText(const std::string& text) { tmux("send-keys -t 0 -l " + shellQuote(text)); }
 
+void ProgramInTmux::recordOutput(const std::string& path) {
+  tmux("pipe-pane -O -t 0 " + shellQuote("cat >> " + shellQuote(path)));
+}
+
 // The pane's rows and then, on a line of its own after a marker, the cursor:
 // both from one tmux command, so they belong to the same moment.
 ProgramInTmux::Snapshot ProgramInTmux::snapshot() {

@@ -162,6 +162,10 @@ class ProgramInTmux {
       const std::function<bool(const std::vector<std::string>&, std::pair<int, int>)>& done, const std::string& what,
       CallSite where = CallSite::here());
 
+  // From now on every byte the program sends to the terminal is appended
+  // to the file at `path` (tmux pipe-pane).
+  void recordOutput(const std::string& path);
+
   bool running();
   // The program's process id, once it runs.
   pid_t programPid(CallSite where = CallSite::here());

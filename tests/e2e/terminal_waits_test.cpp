@@ -1,8 +1,10 @@
 // Every kind of wait other than a key wait, at a real terminal: the screen
 // the program has drawn is on the terminal while it waits; Esc ends the wait
 // and the run as its normal end does (exit status 0, the terminal's settings
-// as before); a key other than Esc (an F key too, which starts with the byte
-// Esc) leaves the wait waiting; SIGTERM ends it.
+// as before): at once outside a sheet, after a second of the destination
+// taking nothing inside one; a second Esc ends it at once; a key other than
+// Esc (an F key too, which starts with the byte Esc) leaves the wait
+// waiting; SIGTERM ends it.
 //
 // One table of waits, one of behaviours: every wait meets every behaviour.
 
@@ -83,6 +85,7 @@ struct WaitKind {
   std::function<void(WaitScene&)> setUp;
   std::string keys;                                  // typed before the wait: the destination
   std::function<std::vector<std::string>()> screen;  // the top of the screen during the wait
+  bool insideSheet = false;                          // the wait falls inside a sheet being written
 };
 
 Board manyUsers() {
@@ -109,7 +112,7 @@ const WaitKind waitKinds[] = {
        writeBoard(s.dir.path(), manyUsers());
        writeSpooler(s.dir, "exec sleep 600");
      },
-     "p", [] { return promptAnswered('p'); }},
+     "p", [] { return promptAnswered('p'); }, true},
     {"SpoolerThatDoesNotEnd",
      [](WaitScene& s) {
        writeBoard(s.dir.path(), Board{{alice()}});
@@ -134,15 +137,16 @@ const WaitKind waitKinds[] = {
        writeBoard(s.dir.path(), manyUsers());
        s.fifo(s.dir / "KESTRANE.TXT");
      },
-     "f", [] { return promptAnswered('f'); }},
+     "f", [] { return promptAnswered('f'); }, true},
 };
 
-enum class Behaviour { screenIsCurrent, escEndsIt, otherKeysLeaveItWaiting, sigtermEndsIt };
+enum class Behaviour { screenIsCurrent, escEndsIt, secondEscEndsItAtOnce, otherKeysLeaveItWaiting, sigtermEndsIt };
 
 const char* behaviourName(Behaviour b) {
   switch (b) {
     case Behaviour::screenIsCurrent: return "ShowsTheScreenAsDrawn";
     case Behaviour::escEndsIt: return "EndsOnEsc";
+    case Behaviour::secondEscEndsItAtOnce: return "EndsAtOnceOnASecondEsc";
     case Behaviour::otherKeysLeaveItWaiting: return "GoesOnWaitingAfterOtherKeys";
     case Behaviour::sigtermEndsIt: return "EndsOnSigterm";
   }
@@ -178,9 +182,32 @@ TEST_P(TerminalWaitTest, Behaves) {
       const auto sent = std::chrono::steady_clock::now();
       term.sendKeys("Escape");
       EXPECT_EQ(term.waitForExit(), 0);
-      EXPECT_LT(std::chrono::steady_clock::now() - sent, 500ms);
+      const auto took = std::chrono::steady_clock::now() - sent;
+      if (kind.insideSheet) {
+        // The destination takes nothing: the sheet cannot be finished, and
+        // the run ends a second after the Esc.
+        EXPECT_GE(took, 1s);
+        EXPECT_LT(took, 1500ms);
+      } else {
+        EXPECT_LT(took, 500ms);
+      }
       EXPECT_TRUE(term.terminalRestored());
       EXPECT_TRUE(sameTop(term.screen(), wanted)) << screenText(term.screen());
+      return;
+    }
+    case Behaviour::secondEscEndsItAtOnce: {
+      term.sendKeys("Escape");
+      std::this_thread::sleep_for(200ms);
+      const auto sent = std::chrono::steady_clock::now();
+      term.sendKeys("Escape");
+      EXPECT_EQ(term.waitForExit(), 0);
+      EXPECT_LT(std::chrono::steady_clock::now() - sent, 500ms);
+      EXPECT_TRUE(term.terminalRestored());
+      // Outside a sheet the first Esc has ended the run, and the second
+      // reached the shell, which shows it.
+      if (kind.insideSheet) {
+        EXPECT_TRUE(sameTop(term.screen(), wanted)) << screenText(term.screen());
+      }
       return;
     }
     case Behaviour::otherKeysLeaveItWaiting:
@@ -212,6 +239,7 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<int, Behaviour>>&
 INSTANTIATE_TEST_SUITE_P(Waits, TerminalWaitTest,
                          ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(waitKinds))),
                                             ::testing::Values(Behaviour::screenIsCurrent, Behaviour::escEndsIt,
+                                                              Behaviour::secondEscEndsItAtOnce,
                                                               Behaviour::otherKeysLeaveItWaiting,
                                                               Behaviour::sigtermEndsIt)),
                          caseName);

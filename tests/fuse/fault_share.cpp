@@ -1,7 +1,8 @@
 // kestrane-fault-share: a file share that fails on purpose, for the tests.
 //
-// A FUSE passthrough over a backing directory (libfuse3, single-threaded, in
-// the foreground):
+// A FUSE passthrough over a backing directory (libfuse3, in the foreground,
+// one request at a time but on several threads, so that a held request
+// leaves the others answered):
 //
 //   kestrane-fault-share BACKING MOUNTPOINT CONTROL
 //
@@ -21,6 +22,12 @@
 //   open NAME ERRNO        opening NAME fails with ERRNO
 //   read NAME ERRNO        reading NAME fails with ERRNO
 //   slow NAME MS           every write to NAME takes MS milliseconds first
+//   hold NAME OP [N]       the share takes every OP (read, write or open;
+//                          for write, one that reaches into the Nth block of
+//                          512 bytes) of NAME and holds it unanswered until
+//                          the line is taken out of the control file (the
+//                          other requests are answered meanwhile);
+//                          CONTROL.held exists while it holds one
 //
 // NAME is the last component of a path ("KESTRANE.TXT", "MWORK"); ERRNO is
 // a name (EAGAIN, EIO, ENOSPC, EDQUOT, ENOTCONN, ESTALE, EACCES) or a number.
@@ -38,13 +45,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -57,6 +65,7 @@ struct Fault {
   std::string name;
   int error = 0;   // for slow: the milliseconds
   long from = 1;   // write: the first block of 512 bytes that fails
+  std::string what;  // hold: the operation held
 };
 
 struct Share {
@@ -104,7 +113,11 @@ void refreshFaults() {
     Fault fault;
     std::string value;
     if (!(words >> fault.op >> fault.name >> value)) continue;
-    fault.error = fault.op == "slow" ? std::atoi(value.c_str()) : errnoNamed(value);
+    if (fault.op == "hold") {
+      fault.what = value;
+    } else {
+      fault.error = fault.op == "slow" ? std::atoi(value.c_str()) : errnoNamed(value);
+    }
     if (!(words >> fault.from)) fault.from = 1;
     share.faults.push_back(fault);
   }
@@ -124,6 +137,44 @@ const Fault* faultFor(const char* op, const char* path) {
   }
   return nullptr;
 }
+
+// The daemon answers requests on several threads, so that one held leaves
+// the rest of the share answering; each request takes the share's state
+// (the faults, the control file) for itself, one at a time.
+std::mutex shareMutex;
+
+// Takes the share for one request. A request that a hold of `op` on its
+// path is set for (a write: one reaching past `reach` bytes) is held first,
+// unanswered, while the hold stays set, looking at the control file every
+// 10 ms; CONTROL.held exists meanwhile.
+class Serial {
+ public:
+  Serial() : lock_(shareMutex) {}
+  Serial(const char* op, const char* path, off_t reach) : lock_(shareMutex) {
+    const std::string name = lastComponent(path);
+    const std::string marker = share.control + ".held";
+    bool holding = false;
+    for (;;) {
+      refreshFaults();
+      bool held = false;
+      for (const Fault& fault : share.faults) {
+        if (fault.op == "hold" && fault.name == name && fault.what == op && reach > (fault.from - 1) * 512) held = true;
+      }
+      if (!held) break;
+      if (!holding) {
+        const std::ofstream created(marker);
+        holding = true;
+      }
+      lock_.unlock();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      lock_.lock();
+    }
+    if (holding) ::unlink(marker.c_str());
+  }
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+};
 
 int injected(const char* op, const char* path) {
   const Fault* fault = faultFor(op, path);
@@ -148,6 +199,7 @@ void* shareInit(struct fuse_conn_info*, struct fuse_config* config) {
 }
 
 int shareGetattr(const char* path, struct stat* info, struct fuse_file_info* file) {
+  const Serial serial;
   if (int error = injected("getattr", path)) return error;
   if (file != nullptr) return answer(::fstat(static_cast<int>(file->fh), info));
   return answer(::fstatat(share.backing, relative(path).c_str(), info, AT_SYMLINK_NOFOLLOW));
@@ -155,6 +207,7 @@ int shareGetattr(const char* path, struct stat* info, struct fuse_file_info* fil
 
 int shareReaddir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, struct fuse_file_info*,
                  enum fuse_readdir_flags) {
+  const Serial serial;
   const int fd = ::openat(share.backing, relative(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -errno;
   DIR* dir = ::fdopendir(fd);
@@ -171,6 +224,7 @@ int shareReaddir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, st
 }
 
 int shareOpen(const char* path, struct fuse_file_info* file) {
+  const Serial serial("open", path, 1);
   if (int error = injected("open", path)) return error;
   const int flags = file->flags & ~(O_CREAT | O_EXCL | O_NOCTTY);
   const int fd = ::openat(share.backing, relative(path).c_str(), flags | O_CLOEXEC);
@@ -181,6 +235,7 @@ int shareOpen(const char* path, struct fuse_file_info* file) {
 }
 
 int shareCreate(const char* path, mode_t mode, struct fuse_file_info* file) {
+  const Serial serial("open", path, 1);
   if (int error = injected("open", path)) return error;
   const int fd = ::openat(share.backing, relative(path).c_str(), file->flags | O_CREAT | O_CLOEXEC, mode);
   if (fd < 0) return -errno;
@@ -190,11 +245,13 @@ int shareCreate(const char* path, mode_t mode, struct fuse_file_info* file) {
 }
 
 int shareRead(const char* path, char* buffer, size_t size, off_t offset, struct fuse_file_info* file) {
+  const Serial serial("read", path, 1);
   if (int error = injected("read", path)) return error;
   return answer(static_cast<int>(::pread(static_cast<int>(file->fh), buffer, size, offset)));
 }
 
 int shareWrite(const char* path, const char* buffer, size_t size, off_t offset, struct fuse_file_info* file) {
+  const Serial serial("write", path, offset + static_cast<off_t>(size));
   if (const Fault* slow = faultFor("slow", path)) std::this_thread::sleep_for(std::chrono::milliseconds(slow->error));
   if (const Fault* fault = faultFor("write", path);
       fault != nullptr && offset + static_cast<off_t>(size) > (fault->from - 1) * 512) {
@@ -204,6 +261,7 @@ int shareWrite(const char* path, const char* buffer, size_t size, off_t offset, 
 }
 
 int shareTruncate(const char* path, off_t size, struct fuse_file_info* file) {
+  const Serial serial;
   if (file != nullptr) return answer(::ftruncate(static_cast<int>(file->fh), size));
   const int fd = ::openat(share.backing, relative(path).c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return -errno;
@@ -212,7 +270,10 @@ int shareTruncate(const char* path, off_t size, struct fuse_file_info* file) {
   return result;
 }
 
-int shareFlush(const char* path, struct fuse_file_info*) { return injected("flush", path); }
+int shareFlush(const char* path, struct fuse_file_info*) {
+  const Serial serial;
+  return injected("flush", path);
+}
 
 int shareRelease(const char*, struct fuse_file_info* file) {
   ::close(static_cast<int>(file->fh));
@@ -226,6 +287,7 @@ int shareMkdir(const char* path, mode_t mode) { return answer(::mkdirat(share.ba
 int shareRmdir(const char* path) { return answer(::unlinkat(share.backing, relative(path).c_str(), AT_REMOVEDIR)); }
 
 int shareUtimens(const char* path, const struct timespec times[2], struct fuse_file_info* file) {
+  const Serial serial;
   if (file != nullptr) return answer(::futimens(static_cast<int>(file->fh), times));
   return answer(::utimensat(share.backing, relative(path).c_str(), times, AT_SYMLINK_NOFOLLOW));
 }
@@ -270,9 +332,8 @@ int main(int argc, char* argv[]) {
   operations.utimens = shareUtimens;
   operations.statfs = shareStatfs;
 
-  // In the foreground, one thread, the share's own name in the mount table.
-  std::vector<std::string> arguments = {argv[0], "-f", "-s", "-o", "fsname=kestrane-fault-share,subtype=fault",
-                                        argv[2]};
+  // In the foreground, the share's own name in the mount table.
+  std::vector<std::string> arguments = {argv[0], "-f", "-o", "fsname=kestrane-fault-share,subtype=fault", argv[2]};
   std::vector<char*> fuseArgv;
   fuseArgv.reserve(arguments.size());
   for (std::string& argument : arguments) fuseArgv.push_back(argument.data());

@@ -17,7 +17,8 @@
 # qemu-user-static is run directly, without binfmt registration: a test
 # program is linked statically and run without -L, so that every absolute
 # path it looks up is this machine's own; the packaged, dynamically linked
-# program runs with -L /usr/TRIPLET, where Debian's cross libraries are.
+# program runs with the architecture's own libraries, installed beside this
+# machine's, also without -L.
 # The toolchains and emulators of each architecture are named in
 # cmake/toolchains/ARCH.cmake.
 CROSS_ARCHES := arm64 armhf

@@ -23,12 +23,16 @@ build="$top/scripts/build-package.sh"
 version=$(sed -n '1s/^kestrane (\([^)]*\)).*/\1/p' "$top/debian/changelog")
 arch=${3:-$(dpkg --print-architecture)}
 triplet=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
-# How a program of the package runs here: as it is, or under emulation.
+# How a program of the package runs here: as it is, or under emulation, with
+# the architecture's own libraries installed beside this machine's
+# (scripts/ensure-cross-packages.sh), not with -L: under -L qemu sends the
+# program's absolute look-ups into the sysroot, and the helper process the
+# program forks for calls on shares hangs there.
 emulator=
 if [ "$arch" != "$(dpkg --print-architecture)" ]; then
   case $arch in
-    arm64) emulator="qemu-aarch64-static -L /usr/$triplet" ;;
-    armhf) emulator="qemu-arm-static -L /usr/$triplet" ;;
+    arm64) emulator="qemu-aarch64-static" ;;
+    armhf) emulator="qemu-arm-static" ;;
     *) echo "check_package.sh: no emulator for $arch" >&2; exit 2 ;;
   esac
 fi

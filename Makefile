@@ -51,4 +51,4 @@ clean:
 	rm -rf build
 
 # Installing and packaging, fuzzing, benchmarks, static checks.
-include mk/benchmarks.mk mk/fuzzing.mk mk/packaging.mk mk/tidy.mk
+include mk/benchmarks.mk mk/fuzzing.mk mk/packaging.mk mk/tidy.mk mk/windows.mk

@@ -36,10 +36,12 @@ check: asan
 
 # Everything: `make check`, then a short run of each fuzz target, so that a
 # fuzzing failure never hides a failing test, then the package test (the
-# Debian package built twice and checked as a Debian developer would).
+# Debian package built twice and checked as a Debian developer would), then
+# the Windows program's tests under Wine.
 test: check
 	$(MAKE) --no-print-directory fuzz-smoke
 	$(MAKE) --no-print-directory package-check
+	$(MAKE) --no-print-directory windows-test
 
 # Writes a demo board under build/demo and lists it in this terminal.
 demo: release

@@ -6,6 +6,6 @@ set -eu
 prefix=$(realpath -m "$1")
 [ -f "$prefix/.made" ] && exit 0
 here=$(dirname "$0")
+# wineboot returns once the prefix is made.
 sh "$here/wine-run.sh" "$prefix" wineboot.exe --init >/dev/null 2>&1 || true
-WINEPREFIX="$prefix" /usr/lib/wine/wineserver -w
 touch "$prefix/.made"

@@ -44,6 +44,7 @@ int main() {
   if (isConsole(input)) {
     consoleKeyboard = std::make_unique<ConsoleKeyboard>(input, waits);
     waits.watchKeys(consoleKeyboard.get());
+    termination.takeCtrlCAsKey(input);
     keyboard = consoleKeyboard.get();
   } else {
     redirectedKeyboard = std::make_unique<RedirectedKeyboard>(input, waits);
@@ -86,6 +87,7 @@ int main() {
   if (transcript) transcript->finish();
   if (consoleKeyboard) consoleKeyboard->setResizeHandler(nullptr);
   waits.watchKeys(nullptr);
+  termination.takeCtrlCAsKey(nullptr);
   modes.restore();
   termination.runEnded();
   return status;

@@ -60,7 +60,9 @@ std::optional<std::string> pcKeyOfEvent(const KEY_EVENT_RECORD& event) {
   const bool shift = (state & SHIFT_PRESSED) != 0;
   const bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
   const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-  const wchar_t character = event.uChar.UnicodeChar;
+  // Wine's console hands out Esc without its character.
+  const wchar_t character =
+      virtualKey == VK_ESCAPE && event.uChar.UnicodeChar == 0 ? L'\x1b' : event.uChar.UnicodeChar;
   // Ctrl and Alt together with a character: AltGr typed that character.
   const bool altGr = ctrl && alt && character >= 0x20;
 

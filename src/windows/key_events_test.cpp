@@ -30,6 +30,7 @@ TEST(KeyEvents, ConsoleKeysArePcKeys) {
       {"S", keyDown('S', 31, L'S', SHIFT_PRESSED), "S"},
       {"Enter", keyDown(VK_RETURN, 28, L'\r'), "\r"},
       {"Esc", keyDown(VK_ESCAPE, 1, L'\x1b'), "\x1b"},
+      {"Esc without its character", keyDown(VK_ESCAPE, 1, 0), "\x1b"},
       {"Backspace", keyDown(VK_BACK, 14, L'\b'), "\b"},
       {"Ctrl-C", keyDown('C', 46, L'\x03', LEFT_CTRL_PRESSED), "\x03"},
       {"e acute", keyDown(0xDE, 40, L'\u00E9'), "\x82"},

@@ -1,7 +1,5 @@
 #include "windows/termination.h"
 
-#include <atomic>
-
 namespace kestrane::host {
 
 namespace {
@@ -16,6 +14,23 @@ BOOL WINAPI controlHandler(DWORD type) {
   Termination* termination = handling.load();
   if (termination == nullptr) return FALSE;
   return termination->onControlEvent(type, closeHoldMs) ? TRUE : FALSE;
+}
+
+// Ctrl-C as the console's key event: the C key with Ctrl, character 3.
+void putCtrlCKey(HANDLE input) {
+  INPUT_RECORD records[2]{};
+  for (int i = 0; i < 2; ++i) {
+    records[i].EventType = KEY_EVENT;
+    KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+    key.bKeyDown = i == 0 ? TRUE : FALSE;
+    key.wRepeatCount = 1;
+    key.wVirtualKeyCode = 'C';
+    key.wVirtualScanCode = 46;
+    key.uChar.UnicodeChar = 3;
+    key.dwControlKeyState = LEFT_CTRL_PRESSED;
+  }
+  DWORD written = 0;
+  WriteConsoleInputW(input, records, 2, &written);
 }
 
 }  // namespace
@@ -43,7 +58,13 @@ Termination::~Termination() {
 bool Termination::onControlEvent(DWORD type, DWORD holdMs) {
   switch (type) {
     case CTRL_BREAK_EVENT: return true;  // ignored
-    case CTRL_C_EVENT: request(); return true;
+    case CTRL_C_EVENT:
+      if (const HANDLE input = ctrlCInput_.load(); input != nullptr) {
+        putCtrlCKey(input);
+      } else {
+        request();
+      }
+      return true;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:

@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 namespace kestrane::host {
 
 class Termination {
@@ -25,6 +27,12 @@ class Termination {
   bool requested() const { return WaitForSingleObject(event_, 0) == WAIT_OBJECT_0; }
   void request() { SetEvent(event_); }
 
+  // The console's input is the program's keyboard, where Ctrl-C is a key.
+  // A console that turns Ctrl-C into its control event all the same (Wine's
+  // console on a terminal leaves the terminal's interrupt character on)
+  // gets the key put back into its input.
+  void takeCtrlCAsKey(HANDLE consoleInput) { ctrlCInput_ = consoleInput; }
+
   // The run has ended: a handler that holds the process lets it go.
   void runEnded() { SetEvent(ended_); }
 
@@ -37,6 +45,7 @@ class Termination {
  private:
   HANDLE event_;
   HANDLE ended_;
+  std::atomic<HANDLE> ctrlCInput_{nullptr};
   bool installed_ = false;
 };
 

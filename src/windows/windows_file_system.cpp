@@ -77,7 +77,8 @@ WindowsFileSystem::~WindowsFileSystem() {
 std::optional<std::string> WindowsFileSystem::driveRoot(char drive) {
   drive = ascii::upper(drive);
   if (drive < 'A' || drive > 'Z') return std::nullopt;
-  if ((GetLogicalDrives() & (1u << (drive - 'A'))) == 0) return std::nullopt;
+  const wchar_t root[] = {static_cast<wchar_t>(drive), L':', L'\\', L'\0'};
+  if (drive != currentDrive_ && GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return std::nullopt;
   return std::string{drive, ':', '/'};
 }
 

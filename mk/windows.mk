@@ -7,6 +7,8 @@
 #                       prefix (build/windows/wine); `make test` runs it
 #   make windows-zip    build/windows/kestrane-VERSION-win64.zip: the program,
 #                       the README, the manual page as text and the licence
+#   make windows-zip-check  the zip from two builds of its own is the same, byte
+#                       for byte (windows-test runs it)
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine64 zip groff-base
 WINDOWS_E2E_PACKAGES := $(BUILD_PACKAGES) tmux cups cups-client
 # (in braces: make would take the parentheses of the pattern for its own)
@@ -39,6 +41,7 @@ windows-test: packages-windows build/windows/build.ninja
 	fi
 	cmake --build build/windows-e2e -j $(JOBS) --target windows_e2e_tests
 	cd build/windows-e2e && ctest --output-on-failure -j $(JOBS) -L windows
+	$(MAKE) --no-print-directory windows-zip-check
 
 windows-zip: windows
 	scripts/make-windows-zip.sh build/windows $(WINDOWS_ZIP)

@@ -10,10 +10,14 @@ if(NOT KESTRANE_WINDOWS_BUILD)
 endif()
 
 # The Windows program as a Linux command: wine64 in the Windows build's
-# private prefix.
+# private prefix, or in the one KESTRANE_TEST_WINEPREFIX names. The printer
+# test has a prefix of its own: Wine keeps the spooler's printers, as it
+# finds them in CUPS, in the prefix's registry, and a program started
+# without the test's CUPS server would take the test's printer away.
 set(KESTRANE_WINDOWS_COMMAND ${CMAKE_CURRENT_BINARY_DIR}/kestrane-wine)
 file(WRITE ${KESTRANE_WINDOWS_COMMAND}
-     "#!/bin/sh\nexec sh '${CMAKE_CURRENT_SOURCE_DIR}/scripts/wine-run.sh' '${KESTRANE_WINDOWS_BUILD}/wine' "
+     "#!/bin/sh\nexec sh '${CMAKE_CURRENT_SOURCE_DIR}/scripts/wine-run.sh' "
+     "\"\${KESTRANE_TEST_WINEPREFIX:-${KESTRANE_WINDOWS_BUILD}/wine}\" "
      "'${KESTRANE_WINDOWS_BUILD}/kestrane.exe' \"$@\"\n")
 file(CHMOD ${KESTRANE_WINDOWS_COMMAND} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
      WORLD_READ WORLD_EXECUTE)
@@ -27,6 +31,7 @@ target_compile_definitions(windows_e2e_tests PRIVATE
   KESTRANE_LINUX_BINARY="$<TARGET_FILE:kestrane>"
   KESTRANE_WINE_RUN="${CMAKE_CURRENT_SOURCE_DIR}/scripts/wine-run.sh"
   KESTRANE_WINE_PREFIX="${KESTRANE_WINDOWS_BUILD}/wine"
+  KESTRANE_PRINTER_WINE_PREFIX="${KESTRANE_WINDOWS_BUILD}/wine-printer"
   KESTRANE_HOLD_FILE="${KESTRANE_WINDOWS_BUILD}/kestrane-hold-file.exe"
   KESTRANE_BATCH="${CMAKE_CURRENT_BINARY_DIR}/kestrane-batch"
   KESTRANE_BOARD_WRITER="$<TARGET_FILE:kestrane-board>"

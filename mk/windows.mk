@@ -34,6 +34,7 @@ windows-test: packages-windows build/windows/build.ninja
 	@scripts/ensure-packages.sh $(WINDOWS_E2E_PACKAGES)
 	cmake --build build/windows -j $(JOBS)
 	scripts/wine-prefix.sh build/windows/wine
+	scripts/wine-prefix.sh build/windows/wine-printer
 	cd build/windows && ctest --output-on-failure -j $(JOBS)
 	@if [ ! -f build/windows-e2e/build.ninja ]; then \
 	  set -x; cmake -S . -B build/windows-e2e -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_WERROR=ON \

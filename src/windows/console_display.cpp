@@ -49,8 +49,7 @@ void WindowsConsoleScreen::write(int row, int column, std::wstring_view characte
 
 void WindowsConsoleScreen::moveCursor(int row, int column) {
   const COORD at = origin();
-  SetConsoleCursorPosition(output_,
-                           COORD{static_cast<SHORT>(at.X + column - 1), static_cast<SHORT>(at.Y + row - 1)});
+  SetConsoleCursorPosition(output_, COORD{static_cast<SHORT>(at.X + column - 1), static_cast<SHORT>(at.Y + row - 1)});
 }
 
 void WindowsConsoleScreen::bell() {

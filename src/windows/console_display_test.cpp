@@ -21,7 +21,8 @@ class FakeScreen : public ConsoleScreen {
     writes.push_back(std::to_wstring(row) + L"," + std::to_wstring(column) + L":" + std::wstring(characters));
     ASSERT_LE(column - 1 + static_cast<int>(characters.size()), window_.columns);
     ASSERT_LE(row, window_.rows);
-    cells[static_cast<std::size_t>(row - 1)].replace(static_cast<std::size_t>(column - 1), characters.size(), characters);
+    cells[static_cast<std::size_t>(row - 1)].replace(static_cast<std::size_t>(column - 1), characters.size(),
+                                                     characters);
   }
   void moveCursor(int row, int column) override { cursor = {row, column}; }
   void bell() override { ++bells; }
@@ -55,7 +56,7 @@ ScreenImage imageWith(int row, int column, const std::string& bytes) {
 TEST(ConsoleDisplay, ShowsTheGlyphOfEveryByte) {
   FakeScreen screen;
   ConsoleDisplay display(screen);
-  display.present(imageWith(3, 5, std::string("\x01\x02\x1b\xda\xc4\xbf\x00\xff" "A", 9)));
+  display.present(imageWith(3, 5, std::string("\x01\x02\x1b\xda\xc4\xbf\x00\xff\x41", 9)));
   EXPECT_EQ(screen.cells[2].substr(4, 9), L"\u263A\u263B\u2190\u250C\u2500\u2510  A");
   EXPECT_EQ(screen.cursor, std::make_pair(3, 14));
 }

@@ -12,7 +12,8 @@ namespace {
 
 // The PC code without a modifier of a function, cursor or editing key.
 std::optional<std::uint8_t> plainCodeOf(WORD virtualKey) {
-  if (virtualKey >= VK_F1 && virtualKey <= VK_F10) return static_cast<std::uint8_t>(keys::scan::f1 + (virtualKey - VK_F1));
+  if (virtualKey >= VK_F1 && virtualKey <= VK_F10)
+    return static_cast<std::uint8_t>(keys::scan::f1 + (virtualKey - VK_F1));
   switch (virtualKey) {
     case VK_F11: return keys::scan::f11;
     case VK_F12: return keys::scan::f12;
@@ -32,12 +33,21 @@ std::optional<std::uint8_t> plainCodeOf(WORD virtualKey) {
 
 bool isModifierOrLock(WORD virtualKey) {
   switch (virtualKey) {
-    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_LSHIFT: case VK_RSHIFT: case VK_LCONTROL:
-    case VK_RCONTROL: case VK_LMENU: case VK_RMENU: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
-    case VK_LWIN: case VK_RWIN:
-      return true;
-    default:
-      return false;
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN: return true;
+    default: return false;
   }
 }
 
@@ -61,8 +71,7 @@ std::optional<std::string> pcKeyOfEvent(const KEY_EVENT_RECORD& event) {
   const bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
   const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
   // Wine's console hands out Esc without its character.
-  const wchar_t character =
-      virtualKey == VK_ESCAPE && event.uChar.UnicodeChar == 0 ? L'\x1b' : event.uChar.UnicodeChar;
+  const wchar_t character = virtualKey == VK_ESCAPE && event.uChar.UnicodeChar == 0 ? L'\x1b' : event.uChar.UnicodeChar;
   // Ctrl and Alt together with a character: AltGr typed that character.
   const bool altGr = ctrl && alt && character >= 0x20;
 

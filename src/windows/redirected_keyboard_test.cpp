@@ -1,8 +1,7 @@
 #include "windows/redirected_keyboard.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <thread>

@@ -29,8 +29,7 @@ std::uint32_t WindowsSpooler::startRawJob(const std::wstring& name) {
 std::uint32_t WindowsSpooler::write(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
-    if (!WritePrinter(printer_, const_cast<std::uint8_t*>(bytes.data()), static_cast<DWORD>(bytes.size()),
-                      &written)) {
+    if (!WritePrinter(printer_, const_cast<std::uint8_t*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written)) {
       return GetLastError();
     }
     if (written == 0) return ERROR_WRITE_FAULT;

@@ -1,8 +1,7 @@
 #include "windows/spooler_printer.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>

@@ -23,9 +23,9 @@ TEST(WideText, EveryByteIsItsCodePageCharacter) {
 
 TEST(WideText, NamesOutsideTheCodePageHaveNoBytes) {
   EXPECT_EQ(cp437FromWide(L"caf\u00E9"), "caf\x82");
-  EXPECT_EQ(cp437FromWide(L"\u20AC"), std::nullopt);       // the euro sign
-  EXPECT_EQ(cp437FromWide(L"\U0001F600"), std::nullopt);   // beyond the BMP
-  EXPECT_EQ(cp437FromWide(L"\x07\x0d"), "\x07\x0d");       // control characters are their bytes
+  EXPECT_EQ(cp437FromWide(L"\u20AC"), std::nullopt);      // the euro sign
+  EXPECT_EQ(cp437FromWide(L"\U0001F600"), std::nullopt);  // beyond the BMP
+  EXPECT_EQ(cp437FromWide(L"\x07\x0d"), "\x07\x0d");      // control characters are their bytes
 }
 
 }  // namespace

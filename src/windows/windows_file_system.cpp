@@ -14,7 +14,8 @@ namespace {
 constexpr DWORD everySharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 bool hasDrive(std::wstring_view path) {
-  return path.size() >= 2 && path[1] == L':' && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
+  return path.size() >= 2 && path[1] == L':' &&
+         ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
 }
 
 std::wstring wide(const std::string& path) { return wideFromCp437(path); }
@@ -165,7 +166,8 @@ FileFault WindowsFileSystem::open(const std::string& path, Access access, FileHa
     case Access::readOnly: desired = GENERIC_READ; break;
   }
   const std::wstring name = wide(path);
-  HANDLE opened = CreateFileW(name.c_str(), desired, everySharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE opened =
+      CreateFileW(name.c_str(), desired, everySharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return openFault(name);
   handle = adopt(opened);
   return FileFault::none;
@@ -174,7 +176,8 @@ FileFault WindowsFileSystem::open(const std::string& path, Access access, FileHa
 FileFault WindowsFileSystem::create(const std::string& path) {
   beforeCall();
   const std::wstring name = wide(path);
-  HANDLE created = CreateFileW(name.c_str(), GENERIC_WRITE, everySharing, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE created =
+      CreateFileW(name.c_str(), GENERIC_WRITE, everySharing, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (created == INVALID_HANDLE_VALUE) return openFault(name);
   CloseHandle(created);
   return FileFault::none;
@@ -187,11 +190,13 @@ FileFault WindowsFileSystem::openOutput(const std::string& path, bool create, Fi
   const std::wstring name = wide(path);
   HANDLE opened = INVALID_HANDLE_VALUE;
   if (create) {
-    opened = CreateFileW(name.c_str(), GENERIC_WRITE, everySharing, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    opened =
+        CreateFileW(name.c_str(), GENERIC_WRITE, everySharing, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return openFault(name);
   }
   if (opened == INVALID_HANDLE_VALUE) {
-    opened = CreateFileW(name.c_str(), GENERIC_WRITE, everySharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    opened =
+        CreateFileW(name.c_str(), GENERIC_WRITE, everySharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return openFault(name);
   }
   regular = GetFileType(opened) == FILE_TYPE_DISK;

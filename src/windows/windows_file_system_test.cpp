@@ -1,8 +1,7 @@
 #include "windows/windows_file_system.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -20,8 +19,8 @@ class TempDirectory {
     wchar_t base[MAX_PATH];
     GetTempPathW(MAX_PATH, base);
     static int counter = 0;
-    path_ = std::wstring(base) + L"kestrane-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-            std::to_wstring(++counter);
+    path_ =
+        std::wstring(base) + L"kestrane-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
     CreateDirectoryW(path_.c_str(), nullptr);
   }
   ~TempDirectory() { removeAll(path_); }
@@ -171,8 +170,8 @@ TEST(WindowsFileSystem, BoardPathsFindTheirFiles) {
   TempDirectory dir;
   CreateDirectoryW(dir.wide(L"QuorvoBoard").c_str(), nullptr);
   CreateDirectoryW(dir.wide(L"QuorvoBoard\\mwork").c_str(), nullptr);
-  CloseHandle(CreateFileW(dir.wide(L"QuorvoBoard\\mwork\\users.dat").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          0, nullptr));
+  CloseHandle(CreateFileW(dir.wide(L"QuorvoBoard\\mwork\\users.dat").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0,
+                          nullptr));
   wchar_t before[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, before);
   ASSERT_TRUE(SetCurrentDirectoryW(dir.wide(L"").c_str()));
@@ -180,8 +179,8 @@ TEST(WindowsFileSystem, BoardPathsFindTheirFiles) {
   SetCurrentDirectoryW(before);
 
   const std::string expected = dir.host() + "/QuorvoBoard/mwork/users.dat";
-  for (const char* item : {"QUORVOBO.ARD\\MWORK\\USERS.DAT", "quorvoboard\\MWORK\\USERS.DAT",
-                           "QuorvoBoard/mwork/users.dat"}) {
+  for (const char* item :
+       {"QUORVOBO.ARD\\MWORK\\USERS.DAT", "quorvoboard\\MWORK\\USERS.DAT", "QuorvoBoard/mwork/users.dat"}) {
     const HostPath found = findHostPath(files, fullForm(item, files));
     EXPECT_EQ(found.fault, FileFault::none) << item;
     EXPECT_TRUE(ascii::equalIgnoringCase(found.path, expected)) << item << " " << found.path;

@@ -3,10 +3,9 @@
 // Linux program's for the same board), and the failures of a file held by
 // another program and of a full disk.
 
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
@@ -106,7 +105,8 @@ TEST(WindowsListing, TheSameBoardGivesTheSameFileAsOnLinux) {
   for (std::uint32_t seed = 1; seed <= 4; ++seed) {
     std::mt19937 random(seed);
     Board board;
-    for (int n = std::uniform_int_distribution<int>(1, 6)(random); n > 0; --n) board.users.push_back(seededUser(random));
+    for (int n = std::uniform_int_distribution<int>(1, 6)(random); n > 0; --n)
+      board.users.push_back(seededUser(random));
     board.fileAreas = std::uniform_int_distribution<int>(0, 40)(random);
     board.conferences = std::uniform_int_distribution<int>(1, 40)(random);
     TempDir linux, windows;

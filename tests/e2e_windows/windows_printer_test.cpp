@@ -1,6 +1,7 @@
 // Listing to the printer from the Windows program: through Wine's spooler,
 // which hands the raw job to the private CUPS scheduler the printer tests
-// start, whose queue's device is a socket listener in the test.
+// start, whose queue's device is a socket listener in the test. Wine runs it
+// in a prefix of its own, whose registry holds the spooler's printers.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ TEST(WindowsPrinter, TheListingReachesThePrinterAsOneRawJob) {
   options.workingDirectory = dir.path();
   options.input = "p" + std::string(4, 'x');
   options.environment = scheduler->clientEnvironment();
+  options.environment.push_back("KESTRANE_TEST_WINEPREFIX=" KESTRANE_PRINTER_WINE_PREFIX);
   const RunResult result = runRedirected(options);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output.find("Printer error."), std::string::npos) << result.output;

@@ -10,7 +10,6 @@
 #   make windows-zip-check  the zip from two builds of its own is the same, byte
 #                       for byte (windows-test runs it)
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine64 zip groff-base
-WINDOWS_E2E_PACKAGES := $(BUILD_PACKAGES) tmux cups cups-client
 # (in braces: make would take the parentheses of the pattern for its own)
 WINDOWS_VERSION := ${shell sed -n 's/^project(kestrane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt}
 WINDOWS_ZIP := build/windows/kestrane-$(WINDOWS_VERSION)-win64.zip
@@ -30,8 +29,7 @@ windows: packages-windows build/windows/build.ninja
 # The unit tests run under Wine through CTest; the end-to-end tests are a
 # Linux program (build/windows-e2e) that runs the Windows program under Wine,
 # in tmux for the console, beside the Linux program for the same boards.
-windows-test: packages-windows build/windows/build.ninja
-	@scripts/ensure-packages.sh $(WINDOWS_E2E_PACKAGES)
+windows-test: packages-windows packages-test build/windows/build.ninja
 	cmake --build build/windows -j $(JOBS)
 	scripts/wine-prefix.sh build/windows/wine
 	scripts/wine-prefix.sh build/windows/wine-printer

@@ -24,6 +24,20 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
+# The unit tests of the layers above the host, on Windows: the same tests
+# as on Linux, with the fakes of the testkit, built by MinGW-w64 and run
+# under Wine.
+kestrane_layer(testkit DIR tests/testkit PREFIX testkit DEPENDS base host)
+target_link_libraries(kestrane_testkit PUBLIC gtest PRIVATE kestrane_boarddata kestrane_console kestrane_sheet)
+foreach(layer IN ITEMS base host boarddata console sheet flow)
+  get_property(tests GLOBAL PROPERTY kestrane_${layer}_tests)
+  add_executable(${layer}_tests ${tests})
+  target_link_libraries(${layer}_tests PRIVATE kestrane_${layer} kestrane_testkit kestrane_boardkit gtest_main)
+  target_link_options(${layer}_tests PRIVATE -static)
+  add_test(NAME ${layer}_tests COMMAND ${layer}_tests)
+  set_tests_properties(${layer}_tests PROPERTIES TIMEOUT 120 LABELS unit)
+endforeach()
+
 # The Windows host layer's unit tests, as one program; a small helper that
 # holds a file locked, for the tests of a file another program holds.
 get_property(windows_tests GLOBAL PROPERTY kestrane_windows_tests)

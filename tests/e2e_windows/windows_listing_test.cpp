@@ -122,6 +122,21 @@ TEST(WindowsListing, TheSameBoardGivesTheSameFileAsOnLinux) {
   }
 }
 
+// The nightly listing of the README: cmd runs the program in the board's
+// folder with the keys from a file and the screen kept in a log.
+TEST(WindowsListing, ANightlyListingThroughCmdWithAFileOfKeys) {
+  TempDir dir;
+  writeBoard(dir.path(), Board{{alice(), alice(), alice()}});
+  writeFile(dir / "KEYS.TXT", "F" + std::string(1000, 'x'));
+  const std::string exe = windowsPath(KESTRANE_WINDOWS_EXE);
+  RunOptions options =
+      windowsHelper("cmd", {"/c", "cd /d " + windowsPath(dir.path()) + " && " + exe + " < KEYS.TXT > KESTRANE.LOG"});
+  const RunResult result = runRedirected(options);
+  EXPECT_EQ(result.exitStatus, 0) << result.output;
+  EXPECT_EQ(readFile(dir / "KESTRANE.TXT"), aliceListingInFile(3));
+  EXPECT_EQ(readFile(dir / "KESTRANE.LOG"), promptTranscript() + "F");
+}
+
 // Another program holds USERS.DAT without sharing (a Windows program under
 // the same Wine): the open at step 1000 is refused with 70.
 TEST(WindowsListing, AUsersDatHeldByAnotherProgramIsError70) {

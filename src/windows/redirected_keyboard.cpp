@@ -22,7 +22,13 @@ bool RedirectedKeyboard::fill() {
   if (pipe_) {
     for (;;) {
       DWORD available = 0;
-      if (!PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr)) return false;  // the writer is gone
+      if (!PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr)) {
+        if (GetLastError() != ERROR_NOT_SUPPORTED) return false;  // the writer is gone
+        // A pipe whose contents cannot be told (a Unix pipe under Wine):
+        // the read takes what comes, once some has.
+        waits_.beforeBlockingCall();
+        break;
+      }
       if (available > 0) {
         if (available < want) want = available;
         break;

@@ -41,7 +41,8 @@ class RedirectedKeyboard final : public Keyboard {
   bool fill();
 
   // A pipe with nothing in it is looked at again after this long: a pipe's
-  // handle cannot be waited on.
+  // handle cannot be waited on. A pipe whose contents Windows cannot tell is
+  // read at once, blocking until bytes come.
   static constexpr int pipeLookMs = 10;
 
   HANDLE input_;

@@ -12,6 +12,10 @@ void Waits::beforeUnwatchedCall() {
   if (preparation_ != nullptr) preparation_->prepare(WaitKind::unwatched);
 }
 
+void Waits::beforeBlockingCall() {
+  if (preparation_ != nullptr && !preparation_->preparing()) preparation_->prepare(WaitKind::watched);
+}
+
 bool Waits::escEnds() {
   if (keys_ == nullptr || !keys_->escHeld()) return false;
   // Esc ends the run as a termination request does, and every later wait

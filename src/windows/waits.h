@@ -52,6 +52,11 @@ class Waits {
   // file, the spooler).
   void beforeUnwatchedCall();
 
+  // Brings the whole world up to date before a read that blocks until its
+  // bytes come and that nothing can end (a pipe whose contents Windows
+  // cannot tell).
+  void beforeBlockingCall();
+
   enum class Woken { ready, nothing, stopped };
   // One sleep of at most `timeoutMs` (-1: no limit) until `handle` is
   // signalled (none: only the time, the termination and the keys). A handle

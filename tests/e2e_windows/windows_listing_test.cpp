@@ -7,8 +7,10 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "e2e/board.h"
 #include "e2e/harness.h"
@@ -120,6 +122,33 @@ TEST(WindowsListing, TheSameBoardGivesTheSameFileAsOnLinux) {
     EXPECT_EQ(onWindows.output, onLinux.output) << "seed " << seed;
     EXPECT_GT(listing.size(), 0u) << "seed " << seed;
   }
+}
+
+// Keys from a pipe that pauses: the program takes each byte as it comes,
+// and while it waits for the next one the listing is written out as far as
+// its whole blocks go (here the first sheet and its form-feed line took the
+// first three blocks).
+TEST(WindowsListing, KeysFromAPipeThatPauses) {
+  TempDir dir;
+  writeBoard(dir.path(), Board{{alice(), alice(), alice()}});
+  RunOptions options;
+  options.workingDirectory = dir.path();
+  options.input = "fxx";
+  RunningProgram program(options);
+  ASSERT_TRUE(program.waitForOutput(promptTranscript() + "f"));
+  const std::string written = aliceListingInFile(3).substr(0, 3 * 512);
+  const auto deadline = std::chrono::steady_clock::now() + waitLimit;
+  while (!(fileExists(dir / "KESTRANE.TXT") && readFile(dir / "KESTRANE.TXT").size() >= written.size())) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the blocks were not written out while it waited";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(readFile(dir / "KESTRANE.TXT"), written);
+  program.send(std::string(4, 'x'));
+  program.closeInput();
+  const RunResult result = program.wait();
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, promptTranscript() + "f");
+  EXPECT_EQ(readFile(dir / "KESTRANE.TXT"), aliceListingInFile(3));
 }
 
 // The nightly listing of the README: cmd runs the program in the board's

@@ -69,6 +69,21 @@ TEST_F(WindowsConsoleTest, TheKeysBytesFromWinesConsole) {
   EXPECT_EQ(term.waitForExit(), 0);
 }
 
+// Bytes of the control range that the screen shows as characters reach
+// Wine's console as their code page 437 glyphs: the faces of 1 and 2, the
+// arrow of 27, the paragraph sign of 21.
+TEST_F(WindowsConsoleTest, ControlBytesInATextShowAsTheirGlyphs) {
+  UserFields user = plainUser("A\x01\x02\x1b\x15Z");
+  writeBoard(dir.path(), Board{{user}});
+  ProgramInTmux term(dir.path());
+  term.waitForText("[Esc]?");
+  term.sendText("s");
+  const auto rows = term.waitForSheet("Name:");
+  EXPECT_NE(rows[2].find("Name: A\u263A\u263B\u2190\u00A7Z "), std::string::npos) << rows[2];
+  term.sendKeys("Escape");
+  EXPECT_EQ(term.waitForExit(), 0);
+}
+
 TEST_F(WindowsConsoleTest, OneSheetAPageAndEscKeepsTheSheetShown) {
   ProgramInTmux term(dir.path());
   term.waitForText("[Esc]?");

@@ -38,5 +38,20 @@ TEST(WindowsPrinter, TheListingReachesThePrinterAsOneRawJob) {
   EXPECT_EQ(printer.jobs(), std::vector<std::string>{aliceListingInFile(2)});
 }
 
+// No printer at all (no CUPS scheduler behind Wine's spooler): the open at
+// step 1050 fails, and the trap says so in its printer line.
+TEST(WindowsPrinter, NoPrinterGivesPrinterError) {
+  TempDir dir;
+  writeBoard(dir.path(), Board{{alice()}});
+  RunOptions options;
+  options.workingDirectory = dir.path();
+  options.input = "p" + std::string(4, 'x');
+  options.environment = {"CUPS_SERVER=" + (dir / "no-scheduler.sock")};
+  const RunResult result = runRedirected(options);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(result.output.ends_with(" Output to [S]creen, [P]rinter, [F]ile or [Esc]? p\nPrinter error.\n"))
+      << result.output;
+}
+
 }  // namespace
 }  // namespace kestrane::e2e

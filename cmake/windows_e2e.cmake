@@ -41,3 +41,10 @@ target_compile_definitions(windows_e2e_tests PRIVATE
 add_dependencies(windows_e2e_tests kestrane kestrane-board)
 gtest_discover_tests(windows_e2e_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES
                      PROPERTIES TIMEOUT ${KESTRANE_E2E_TEST_TIMEOUT} LABELS windows)
+
+# The Windows build's scripts are plain POSIX shell that shellcheck passes.
+add_test(NAME windows.scripts_shellcheck
+         COMMAND shellcheck --shell=sh ${CMAKE_CURRENT_SOURCE_DIR}/scripts/wine-run.sh
+                 ${CMAKE_CURRENT_SOURCE_DIR}/scripts/wine-prefix.sh ${CMAKE_CURRENT_SOURCE_DIR}/scripts/make-windows-zip.sh
+                 ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-windows-zip.sh)
+set_tests_properties(windows.scripts_shellcheck PROPERTIES TIMEOUT 60 LABELS windows)

@@ -34,5 +34,7 @@ rm -f "$zip"
 zip=$(realpath -m "$zip")
 cd "$stage"
 # zip keeps local times: in UTC they are the same on every machine.
-TZ=UTC zip -X -q "$zip" "$folder/" $(for f in $files; do printf '%s/%s ' "$folder" "$f"; done)
+set -- "$folder/"
+for f in $files; do set -- "$@" "$folder/$f"; done
+TZ=UTC zip -X -q "$zip" "$@"
 echo "$zip"

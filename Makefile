@@ -41,11 +41,13 @@ check: asan
 # Everything: `make check`, then a short run of each fuzz target, so that a
 # fuzzing failure never hides a failing test, then the package test (the
 # Debian package built twice and checked as a Debian developer would), then
-# the same tests and package tests for arm64 and armhf (mk/cross.mk).
+# the same tests and package tests for arm64 and armhf (mk/cross.mk), then
+# the Windows program's tests under Wine (mk/windows.mk).
 test: check
 	$(MAKE) --no-print-directory fuzz-smoke
 	$(MAKE) --no-print-directory package-check
 	$(MAKE) --no-print-directory cross-test
+	$(MAKE) --no-print-directory windows-test
 
 # Writes a demo board under build/demo and lists it in this terminal.
 demo: release
@@ -57,4 +59,4 @@ clean:
 	rm -rf build
 
 # Installing and packaging, fuzzing, benchmarks, static checks.
-include mk/benchmarks.mk mk/fuzzing.mk mk/packaging.mk mk/tidy.mk mk/cross.mk
+include mk/benchmarks.mk mk/fuzzing.mk mk/packaging.mk mk/tidy.mk mk/cross.mk mk/windows.mk

@@ -48,7 +48,7 @@ host::FileHandle openByRule(host::FileSystem& files, const std::string& path) {
 
 BoardFile::BoardFile(host::FileSystem& files, std::string_view path, std::int32_t recordLength)
     : files_(files), recordLength_(recordLength) {
-  FullForm form = fullForm(path, files.workingDirectory());
+  FullForm form = fullForm(path, files);
   if (recordLength <= 0) raiseError(error::illegalFunctionCall);
   HostPath found = findHostPath(files, form);
   if (found.fault != FileFault::none && found.fault != FileFault::noFile) {

@@ -156,9 +156,8 @@ std::string configItem(std::span<const std::uint8_t> bytes) {
 
 std::string readDataDirectory(host::FileSystem& files) {
   // Without a working directory there is no KESTRANE.CFG to be found.
-  const auto workingDirectory = files.workingDirectory();
-  if (!workingDirectory) raiseError(error::fileNotFound);
-  FullForm form = fullForm(configName, *workingDirectory);
+  if (!files.workingDirectory()) raiseError(error::fileNotFound);
+  FullForm form = fullForm(configName, files);
   HostPath found = findHostPath(files, form);
   if (found.fault != host::FileFault::none) raiseConfigError(FileOperation::lookUp, found.fault);
   // A directory of that name would open for reading on some hosts; it is no file.

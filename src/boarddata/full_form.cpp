@@ -10,9 +10,9 @@ namespace kestrane {
 
 namespace {
 
-// C: is the current drive and the only one; its current directory is the
-// host's working directory.
-constexpr char currentDrive = 'C';
+// Where the host has no drives, C: is the current drive and the only one;
+// its current directory is the host's working directory.
+constexpr char onlyDrive = 'C';
 constexpr std::size_t longestFullForm = 128;
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -108,6 +108,21 @@ FullForm fullForm(std::string_view path, const std::vector<std::string>& working
 }
 
 FullForm fullForm(std::string_view path, const std::optional<std::vector<std::string>>& workingDirectory) {
+  return fullForm(path, onlyDrive, [&](char drive) -> DriveDirectory {
+    if (drive != onlyDrive) return {false, std::nullopt};
+    return {true, workingDirectory};
+  });
+}
+
+FullForm fullForm(std::string_view path, host::FileSystem& files) {
+  return fullForm(path, files.currentDrive(), [&](char drive) -> DriveDirectory {
+    if (drive == files.currentDrive()) return {true, files.workingDirectory()};
+    if (!files.driveRoot(drive)) return {false, std::nullopt};
+    return {true, files.driveDirectory(drive)};
+  });
+}
+
+FullForm fullForm(std::string_view path, char currentDrive, const std::function<DriveDirectory(char)>& drives) {
   FullForm form;
   std::string_view rest = path;
   if (path.size() >= 2 && path[1] == ':') {
@@ -120,11 +135,12 @@ FullForm fullForm(std::string_view path, const std::optional<std::vector<std::st
   std::vector<Piece> pieces;
   std::string separators;
   if (rest.empty() || !isSeparator(rest.front())) {
-    if (form.drive != currentDrive) raiseError(error::deviceUnavailable);
+    const DriveDirectory current = drives(form.drive);
+    if (!current.exists) raiseError(error::deviceUnavailable);
     // Without a known working directory a relative path names no directory
     // at all; it never falls back to another one.
-    if (!workingDirectory) raiseError(error::pathNotFound);
-    for (const std::string& name : *workingDirectory) {
+    if (!current.components) raiseError(error::pathNotFound);
+    for (const std::string& name : *current.components) {
       pieces.push_back({"\\", {shortFormOfHostName(name), name, true}});
     }
     separators.push_back('\\');  // between the current directory and the rest

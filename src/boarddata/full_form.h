@@ -3,10 +3,13 @@
 // drive letter, colon, backslash, upper case, eight-plus-three names, with
 // every check of a name. Built before every open; then handed to the host.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/file_system.h"
 
 namespace kestrane {
 
@@ -37,5 +40,20 @@ FullForm fullForm(std::string_view path, const std::vector<std::string>& working
 // The same with the working directory as the host reports it: nullopt when
 // it could not be determined, which fails a path that needs it with error 76.
 FullForm fullForm(std::string_view path, const std::optional<std::vector<std::string>>& workingDirectory);
+
+// What a relative path needs of its drive: whether the drive exists, and its
+// current directory (nullopt when it could not be determined).
+struct DriveDirectory {
+  bool exists = false;
+  std::optional<std::vector<std::string>> components;
+};
+
+// The full form with `currentDrive` for a path without a drive.
+FullForm fullForm(std::string_view path, char currentDrive, const std::function<DriveDirectory(char)>& drives);
+
+// The same with the host's drives: its current drive and the current
+// directory of each drive. A relative path on a drive that does not exist
+// fails with error 68.
+FullForm fullForm(std::string_view path, host::FileSystem& files);
 
 }  // namespace kestrane

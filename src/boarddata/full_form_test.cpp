@@ -91,6 +91,37 @@ TEST(FullForm, DrivesOtherThanTheCurrentOne) {
   EXPECT_EQ(formed("d:/x"), "D:/X");
 }
 
+// A host with drives: D: current, its directory \BBS; C: with its own
+// current directory \WORK; E: unknown; F: without a known directory.
+TEST(FullForm, TheHostsDrivesAndTheirCurrentDirectories) {
+  const auto drives = [](char drive) -> DriveDirectory {
+    switch (drive) {
+      case 'C': return {true, std::vector<std::string>{"WORK"}};
+      case 'D': return {true, std::vector<std::string>{"BBS"}};
+      case 'F': return {true, std::nullopt};
+      default: return {false, std::nullopt};
+    }
+  };
+  struct Case {
+    const char* path;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"KESTRANE.CFG", "D:\\BBS\\KESTRANE.CFG"},
+      {"\\QUORVO\\MWORK\\", "D:\\QUORVO\\MWORK\\"},
+      {"c:QUORVO\\MWORK\\", "C:\\WORK\\QUORVO\\MWORK\\"},
+      {"C:\\QUORVO", "C:\\QUORVO"},
+      {"E:QUORVO", "error 68"},
+      {"E:\\QUORVO", "E:\\QUORVO"},
+      {"F:QUORVO", "error 76"},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    auto failure = failureOf([&] { text = fullForm(c.path, 'D', drives).text; });
+    EXPECT_EQ(failure ? "error " + std::to_string(failure->code) : text, c.expected) << c.path;
+  }
+}
+
 TEST(FullForm, AtMost128Characters) {
   std::string path = "C:";
   for (int i = 0; i < 9; ++i) path += "\\ABCDEFGH.IJK";  // 2 + 9 x 13 = 119 characters

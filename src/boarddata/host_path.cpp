@@ -10,7 +10,7 @@ namespace kestrane {
 namespace {
 
 std::string joinHostPath(const std::string& directory, const std::string& name) {
-  return directory == "/" ? "/" + name : directory + "/" + name;
+  return directory.ends_with('/') ? directory + name : directory + "/" + name;
 }
 
 // The host name of a written component in a host directory: the name as
@@ -48,11 +48,12 @@ std::optional<std::string> lookUp(host::FileSystem& files, const std::string& di
 
 HostPath findHostPath(host::FileSystem& files, const FullForm& form) {
   HostPath result;
-  if (form.drive != 'C') {
+  std::optional<std::string> root = files.driveRoot(form.drive);
+  if (!root) {
     result.fault = host::FileFault::noPath;
     return result;
   }
-  std::string directory = "/";
+  std::string directory = std::move(*root);
   const auto& components = form.components;
   for (std::size_t k = 0; k < components.size(); ++k) {
     const PathComponent& component = components[k];

@@ -1,5 +1,5 @@
 #pragma once
-// Finds the host path of a full form, component by component from "/": each
+// Finds the host path of a full form, component by component from its drive's root: each
 // component is looked up in its host directory by the name as written, then
 // by that name ignoring letter case, then (directories only, never the file
 // itself) by an entry whose own short form equals the full form's component.

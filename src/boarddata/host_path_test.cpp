@@ -41,6 +41,37 @@ TEST_F(HostPathTest, FindsTheBoardByHostPathDosPathOrRelativePath) {
   EXPECT_EQ(found("C:\\SRV\\QUORVOBO.ARD\\MWORK\\FAREA.DAT"), "/srv/QuorvoBoard/MWORK/FAREA.DAT");
 }
 
+// A host with drives: D: is the current drive, rooted at /mnt/d/ with the
+// current directory bbs; C: is rooted at /; no other drive exists.
+class HostWithDrives : public testkit::FakeFileSystem {
+ public:
+  char currentDrive() override { return 'D'; }
+  std::optional<std::string> driveRoot(char drive) override {
+    if (drive == 'C') return "/";
+    if (drive == 'D') return "/mnt/d/";
+    return std::nullopt;
+  }
+  std::optional<std::vector<std::string>> workingDirectory() override { return std::vector<std::string>{"bbs"}; }
+};
+
+TEST(HostPathOnDrives, EachDriveFromItsRootAndTheCurrentOneFromItsDirectory) {
+  HostWithDrives files;
+  files.addFile("/mnt/d/bbs/KESTRANE.CFG", "x");
+  files.addFile("/mnt/d/Quorvo/MWORK/USERS.DAT");
+  files.addFile("/srv/q/MWORK/USERS.DAT");
+  const auto found = [&](std::string_view path) {
+    HostPath hostPath = findHostPath(files, fullForm(path, files));
+    if (hostPath.fault == FileFault::none) return hostPath.path;
+    return hostPath.path + " (" + host::nameOf(hostPath.fault) + ")";
+  };
+  EXPECT_EQ(found("KESTRANE.CFG"), "/mnt/d/bbs/KESTRANE.CFG");
+  EXPECT_EQ(found("\\QUORVO\\MWORK\\USERS.DAT"), "/mnt/d/Quorvo/MWORK/USERS.DAT");
+  EXPECT_EQ(found("d:\\quorvo\\mwork\\users.dat"), "/mnt/d/Quorvo/MWORK/USERS.DAT");
+  EXPECT_EQ(found("C:\\SRV\\Q\\MWORK\\USERS.DAT"), "/srv/q/MWORK/USERS.DAT");
+  EXPECT_EQ(found("KESTRANE.TXT"), "/mnt/d/bbs/KESTRANE.TXT (noFile)");
+  EXPECT_EQ(found("E:\\Q\\MWORK\\USERS.DAT"), " (noPath)");
+}
+
 TEST_F(HostPathTest, DotComponentsAndRepeatedSeparators) {
   const std::string users = "/home/sysop/Quorvo/MWORK/users.dat";
   EXPECT_EQ(found("C:\\HOME\\SYSOP\\.\\QUORVO\\..\\Quorvo\\MWORK\\USERS.DAT"), users);

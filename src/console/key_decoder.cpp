@@ -98,6 +98,20 @@ std::optional<std::uint8_t> altScan(std::uint8_t ch) {
   }
 }
 
+}  // namespace
+
+std::optional<std::uint8_t> pcKeyCode(std::uint8_t plainCode, bool shift, bool ctrl, bool alt) {
+  for (std::size_t key = 0; key < namedCodes.size(); ++key) {
+    if (namedCodes[key].plain != plainCode) continue;
+    return pcCode(static_cast<Named>(key), (shift ? shiftBit : 0) | (ctrl ? ctrlBit : 0) | (alt ? altBit : 0));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint8_t> altKeyCode(std::uint8_t character) { return altScan(character); }
+
+namespace {
+
 // Up to two numeric parameters; -1 where one is absent. False for anything
 // that is not digits and semicolons (private markers, intermediates).
 bool parseParams(const std::string& text, int& first, int& second) {

@@ -12,10 +12,20 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string>
 
 namespace kestrane::host {
+
+// The PC's code for a function, cursor or editing key given by its code
+// without a modifier (F1 59, Up 72), with the modifiers held: the PC keeps
+// one, Alt before Ctrl before Shift. nullopt for any other code.
+std::optional<std::uint8_t> pcKeyCode(std::uint8_t plainCode, bool shift, bool ctrl, bool alt);
+
+// Alt with a character key: the code of the key it is on (US layout; Alt-Q
+// is 16, Alt-1 120, Alt-Enter 28); nullopt where the PC has none.
+std::optional<std::uint8_t> altKeyCode(std::uint8_t character);
 
 class KeyDecoder {
  public:

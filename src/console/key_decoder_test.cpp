@@ -217,3 +217,39 @@ TEST(KeyDecoder, ResetForgetsKeysAndHeldBytes) {
 
 }  // namespace
 }  // namespace kestrane::host
+
+namespace kestrane::host {
+namespace {
+
+// The PC's codes of a key by its own code and the modifiers held, for the
+// hosts that hand out keys rather than a terminal's bytes.
+TEST(PcKeyCode, OneModifierKeptAltBeforeCtrlBeforeShift) {
+  struct Case {
+    std::uint8_t plain;
+    bool shift, ctrl, alt;
+    int expected;  // -1: not such a key
+  };
+  const Case cases[] = {
+      {59, false, false, false, 59}, {59, true, false, false, 84},   {59, false, true, false, 94},
+      {59, false, false, true, 104}, {59, true, true, false, 94},    {59, false, true, true, 104},
+      {72, false, false, false, 72}, {72, true, false, false, 72},   {72, false, true, false, 141},
+      {72, false, true, true, 152},  {134, false, false, true, 140}, {83, false, true, false, 147},
+      {30, false, false, true, -1},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::uint8_t> code = pcKeyCode(c.plain, c.shift, c.ctrl, c.alt);
+    EXPECT_EQ(code ? int(*code) : -1, c.expected) << int(c.plain) << c.shift << c.ctrl << c.alt;
+  }
+}
+
+TEST(AltKeyCode, TheCodeOfTheKeyACharacterIsOn) {
+  const std::pair<char, int> cases[] = {{'q', 16}, {'Q', 16},  {'a', 30},  {'1', 120}, {'!', 120},  {'0', 129},
+                                        {'.', 52}, {'\r', 28}, {'\b', 14}, {' ', -1},  {'\x1b', -1}};
+  for (const auto& [character, expected] : cases) {
+    const std::optional<std::uint8_t> code = altKeyCode(static_cast<std::uint8_t>(character));
+    EXPECT_EQ(code ? int(*code) : -1, expected) << int(character);
+  }
+}
+
+}  // namespace
+}  // namespace kestrane::host

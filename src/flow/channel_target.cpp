@@ -10,7 +10,7 @@ namespace kestrane {
 
 ChannelTarget findChannelTarget(host::FileSystem& files, Destination destination) {
   if (destination != Destination::textFile) return destination;
-  const FullForm form = fullForm(destinationName(destination), files.workingDirectory());
+  const FullForm form = fullForm(destinationName(destination), files);
   HostPath where = findHostPath(files, form);
   if (where.fault != host::FileFault::none && where.fault != host::FileFault::noFile) {
     host::raiseFileError(host::FileRole::outputFile, host::FileOperation::lookUp, where.fault);

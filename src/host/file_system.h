@@ -55,6 +55,23 @@ class FileSystem {
   // created there).
   virtual std::optional<std::vector<std::string>> workingDirectory() = 0;
 
+  // The drives of the board's own system. A path without a drive is on the
+  // current drive, whose current directory is workingDirectory(), below the
+  // drive's root. A host without drives has C: alone, rooted at "/".
+  virtual char currentDrive() { return 'C'; }
+  // The host path of a drive's root, ending in "/"; nullopt for a drive
+  // that does not exist.
+  virtual std::optional<std::string> driveRoot(char drive) {
+    if (drive == 'C') return std::string("/");
+    return std::nullopt;
+  }
+  // The current directory of an existing drive, as components below its
+  // root; nullopt when it could not be determined.
+  virtual std::optional<std::vector<std::string>> driveDirectory(char drive) {
+    if (drive == currentDrive()) return workingDirectory();
+    return std::vector<std::string>{};
+  }
+
   // What stands at a host path (following symbolic links). A name that is
   // not there is `missing` (noFile, or noPath when a directory of the path
   // is missing or is not one); a look that fails for any other reason is

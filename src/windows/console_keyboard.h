@@ -1,0 +1,44 @@
+#pragma once
+// The keyboard of the Windows console: its key events as PC keys (see
+// key_events.h), held in the order typed until a poll takes them. A change
+// of the console's window size, which comes among the input events, has the
+// screen drawn anew.
+
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "host/keyboard.h"
+#include "windows/waits.h"
+
+namespace kestrane::host {
+
+class ConsoleKeyboard final : public Keyboard, public WatchedKeys {
+ public:
+  // `input` is the console's input handle; every sleep goes through `waits`.
+  ConsoleKeyboard(HANDLE input, Waits& waits) : input_(input), waits_(waits) {}
+
+  void setResizeHandler(std::function<void()> handler) { resizeHandler_ = std::move(handler); }
+
+  std::optional<std::string> pollKey() override;
+  std::optional<std::string> waitKey() override;
+  void discardTyped() override;
+
+  // WatchedKeys, for the other waits of the program.
+  HANDLE inputHandle() const override { return input_; }
+  void takeTyped() override { service(); }
+  bool escHeld() const override;
+
+ private:
+  // Reads the events the console holds, without waiting.
+  void service();
+
+  HANDLE input_;
+  Waits& waits_;
+  std::deque<std::string> keys_;
+  std::function<void()> resizeHandler_;
+};
+
+}  // namespace kestrane::host

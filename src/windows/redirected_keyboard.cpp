@@ -1,0 +1,54 @@
+#include "windows/redirected_keyboard.h"
+
+namespace kestrane::host {
+
+RedirectedKeyboard::RedirectedKeyboard(HANDLE input, Waits& waits) : input_(input), waits_(waits) {
+  const DWORD type = GetFileType(input_);
+  pipe_ = type == FILE_TYPE_PIPE;
+  disk_ = type == FILE_TYPE_DISK;
+}
+
+RedirectedKeyboard::~RedirectedKeyboard() {
+  if (disk_ && next_ < filled_) {
+    LARGE_INTEGER back;
+    back.QuadPart = -static_cast<LONGLONG>(filled_ - next_);
+    SetFilePointerEx(input_, back, nullptr, FILE_CURRENT);
+  }
+}
+
+bool RedirectedKeyboard::fill() {
+  next_ = filled_ = 0;
+  DWORD want = sizeof buffer_;
+  if (pipe_) {
+    for (;;) {
+      DWORD available = 0;
+      if (!PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr)) {
+        if (GetLastError() != ERROR_NOT_SUPPORTED) return false;  // the writer is gone
+        // A pipe whose contents cannot be told (a Unix pipe under Wine):
+        // the read takes what comes, once some has.
+        waits_.beforeBlockingCall();
+        break;
+      }
+      if (available > 0) {
+        if (available < want) want = available;
+        break;
+      }
+      if (waits_.sleep(nullptr, pipeLookMs) == Waits::Woken::stopped) return false;
+    }
+  }
+  DWORD got = 0;
+  if (!ReadFile(input_, buffer_, want, &got, nullptr) || got == 0) return false;
+  filled_ = got;
+  return true;
+}
+
+std::optional<std::string> RedirectedKeyboard::pollKey() {
+  if (ended_ || waits_.stopRequested()) return std::nullopt;
+  if (next_ == filled_ && !fill()) {
+    ended_ = true;
+    return std::nullopt;
+  }
+  return std::string(1, static_cast<char>(buffer_[next_++]));
+}
+
+}  // namespace kestrane::host

@@ -1,0 +1,13 @@
+#pragma once
+// Today's date by Windows' local time.
+
+#include "host/clock.h"
+
+namespace kestrane::host {
+
+class SystemClock final : public Clock {
+ public:
+  Date today() override;
+};
+
+}  // namespace kestrane::host

@@ -1,0 +1,13 @@
+#pragma once
+// Windows' error codes as FileFaults: the one table, for every file operation.
+
+#include <cstdint>
+
+#include "host/file_system.h"
+
+namespace kestrane::host {
+
+// `error` is a GetLastError() code.
+FileFault faultFromWindowsError(std::uint32_t error);
+
+}  // namespace kestrane::host

@@ -129,10 +129,13 @@ constexpr std::size_t mostGrowth = 1 + 1 + 10 - 1;
 // slot, at a place known when the program is built. A number too wide for
 // its slot goes in in its "%" form there and the rest of its line is copied
 // again behind it: the slots and lines that follow, none of them written
-// yet, go that much further on.
+// yet, go that much further on. Where each line starts is written into the
+// line starts as the line is copied.
 class ImageWriter {
  public:
-  ImageWriter(std::uint8_t* image, const CompiledSheet::LineStarts& lineStarts) : image_(image), starts_(&lineStarts) {}
+  // The image goes behind a heading of `headingLength` bytes at `room`.
+  ImageWriter(std::uint8_t* room, std::size_t headingLength, CompiledSheet::LineStarts& lineStarts)
+      : image_(room + headingLength), headingLength_(headingLength), starts_(lineStarts) {}
 
   // The heading is put in front once the sheet is laid out; every other
   // line is copied from the image when the walk reaches it.
@@ -208,15 +211,14 @@ class ImageWriter {
 
   // What the numbers too wide for their slots made the sheet longer by.
   std::size_t growth() const { return growth_; }
-  // Where each line starts in the sheet laid out.
-  const CompiledSheet::LineStarts& lineStarts() const { return *starts_; }
 
  private:
-  // Line L of the table, from the image to its place.
+  // Line L of the table, from the image to its place; the line starts there.
   template <std::size_t L>
   void copyLine() {
     constexpr std::size_t at = body.lineStart[L - 1];
     copyFixed<lineLength>(image_ + at, body.image.data() + at);
+    starts_[L].offset = static_cast<std::uint32_t>(headingLength_ + at + growth_);
   }
 
   // Right-aligned behind the blanks of the image when it fits; otherwise in
@@ -253,18 +255,13 @@ class ImageWriter {
     copyShort(image_ + Offset, first, length);
     image_ += more;
     growth_ += more;
-    if (starts_ != &moved_) {
-      moved_ = *starts_;
-      starts_ = &moved_;
-    }
-    for (std::size_t l = L + 1; l < moved_.size(); ++l) moved_[l].offset += static_cast<std::uint32_t>(more);
   }
 
   // Where byte 0 of the image stands now.
   std::uint8_t* image_;
   std::size_t growth_ = 0;
-  const CompiledSheet::LineStarts* starts_;
-  CompiledSheet::LineStarts moved_;
+  std::size_t headingLength_;
+  CompiledSheet::LineStarts& starts_;
 };
 
 }  // namespace
@@ -292,7 +289,7 @@ template <typename Source>
 
   // Steps 2180 to 2390.
   const std::size_t headingLength = heading_.size();
-  ImageWriter writer(room + headingLength, lineStarts_);
+  ImageWriter writer(room, headingLength, lineStarts_);
   // The walk reads the values from a copy of its own, which no byte written
   // into the block can alias, so that what it holds stays in registers: some
   // 40 instructions a record fewer (callgrind, both of the benchmark's boards).
@@ -308,7 +305,7 @@ template <typename Source>
     headingDate_ = date;
   }
   std::memcpy(room, heading_.data(), headingLength);
-  block.appendRun(headingLength + body.image.size() + writer.growth(), writer.lineStarts());
+  block.appendRun(headingLength + body.image.size() + writer.growth(), lineStarts_);
   return true;
 }
 

@@ -62,7 +62,8 @@ class CompiledSheet {
   // before the first): the date is written into it only when it changes.
   std::string heading_;
   host::Date headingDate_{0, 0, 0};
-  // Where each line starts when every number fits its slot.
+  // The step of each line, and where it starts in the sheet laid out last:
+  // the walk writes that as it lays the lines out.
   LineStarts lineStarts_{};
   std::size_t maxBytes_ = 0;
 };

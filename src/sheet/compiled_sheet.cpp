@@ -280,8 +280,8 @@ CompiledSheet::CompiledSheet(std::string_view title) : title_(title) {
 
 // Everything the walk calls is laid out in this one function, so that the
 // writer's place in the block and the record's bytes stay in registers
-// across the slots: some 190 instructions a record fewer on the benchmark's
-// everyday board and 290 on its varied one (callgrind).
+// across the slots: some 270 instructions a record fewer on the benchmark's
+// everyday board and 330 on its varied one (callgrind).
 template <typename Source>
 [[gnu::flatten]] bool CompiledSheet::layOutFrom(const Source& source, host::Clock& clock, BlockBuffer& block) {
   std::uint8_t* const room = block.spaceBehindHeld(maxBytes_);
@@ -292,7 +292,7 @@ template <typename Source>
   ImageWriter writer(room, headingLength, lineStarts_);
   // The walk reads the values from a copy of its own, which no byte written
   // into the block can alias, so that what it holds stays in registers: some
-  // 40 instructions a record fewer (callgrind, both of the benchmark's boards).
+  // 35 instructions a record fewer (callgrind, both of the benchmark's boards).
   const Source values = source;
   if (!walkSheet(writer, values)) return false;
 

@@ -5,8 +5,9 @@
 // piece ending with the run. For a copy of some 80 bytes the compiler lays
 // the library's copy out as a string instruction that moves one byte a
 // count wherever it is short of registers; the pieces of sixteen are a few
-// moves whatever it has left. The tests hold the speed form to the portable
-// one.
+// moves whatever it has left (for the 22 lines of a record sheet, some 320
+// instructions a record fewer: callgrind, the benchmark's boards). The tests
+// hold the speed form to the portable one.
 
 #include <cstddef>
 #include <cstring>

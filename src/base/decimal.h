@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace kestrane {
 
@@ -22,16 +23,19 @@ inline void putPair(Byte* at, std::uint32_t pair) {
   std::memcpy(at, digitPairs + 2 * static_cast<std::size_t>(pair), 2);
 }
 
-// The ways to the digits are laid out in full at every call where the
-// program is optimised: the sheets' digits take some 70 instructions a record
-// fewer so (callgrind, the benchmark's varied board). Unoptimised, GCC would
-// follow a constant magnitude into the lengths it has not and warn of pairs
-// past the table there, on paths that never run.
-#if defined(__OPTIMIZE__)
-#define KESTRANE_DIGITS_INLINE [[gnu::always_inline]] inline
-#else
-#define KESTRANE_DIGITS_INLINE inline
-#endif
+// The pairs of digits that multiplying the fraction of `fixed` by 100 again
+// and again brings into its whole part, from `at` on; returns the last
+// `fixed`. Written out pair by pair: kept as a loop, the sheets' digits took
+// some 60 instructions a record more (callgrind, the benchmark's varied
+// board).
+template <typename Byte, int... Pair>
+inline std::uint64_t putPairsBehind([[maybe_unused]] Byte* at, std::uint64_t fixed,
+                                    std::integer_sequence<int, Pair...>) {
+  ((fixed = std::uint64_t{100} * static_cast<std::uint32_t>(fixed),
+    putPair(at + 2 * Pair, static_cast<std::uint32_t>(fixed >> 32))),
+   ...);
+  return fixed;
+}
 
 constexpr std::uint64_t powerOfTen(int n) {
   std::uint64_t power = 1;
@@ -49,7 +53,7 @@ constexpr std::uint64_t powerOfTen(int n) {
 // method (checked for every magnitude of 32 bits; the unit test checks the
 // edges of every length).
 template <int Digits, typename Byte>
-KESTRANE_DIGITS_INLINE Byte* writeDigitsOfLength(std::uint32_t magnitude, Byte* end) {
+inline Byte* writeDigitsOfLength(std::uint32_t magnitude, Byte* end) {
   static_assert(Digits >= 1 && Digits <= 10);
   Byte* const first = end - Digits;
   if constexpr (Digits == 1) {
@@ -63,10 +67,7 @@ KESTRANE_DIGITS_INLINE Byte* writeDigitsOfLength(std::uint32_t magnitude, Byte* 
         (std::uint64_t{1} << (32 + shift)) / powerOfTen(behind) + 1 + behind / 6 - behind / 8;
     std::uint64_t fixed = ((multiplier * magnitude) >> shift) + behind / 6 * 4;
     putPair(first, static_cast<std::uint32_t>(fixed >> 32));
-    for (int at = 2; at + 2 <= Digits; at += 2) {
-      fixed = std::uint64_t{100} * static_cast<std::uint32_t>(fixed);
-      putPair(first + at, static_cast<std::uint32_t>(fixed >> 32));
-    }
+    fixed = putPairsBehind(first + 2, fixed, std::make_integer_sequence<int, behind / 2>());
     if constexpr (behind % 2 == 1) {
       first[Digits - 1] = static_cast<Byte>('0' + ((std::uint64_t{10} * static_cast<std::uint32_t>(fixed)) >> 32));
     }
@@ -77,7 +78,7 @@ KESTRANE_DIGITS_INLINE Byte* writeDigitsOfLength(std::uint32_t magnitude, Byte* 
 // The digits of a magnitude of `Fewest` to `Most` digits: its length found
 // by halving the range of lengths.
 template <int Fewest, int Most, typename Byte>
-KESTRANE_DIGITS_INLINE Byte* writeDigitsBetween(std::uint32_t magnitude, Byte* end) {
+inline Byte* writeDigitsBetween(std::uint32_t magnitude, Byte* end) {
   if constexpr (Fewest == Most) {
     return writeDigitsOfLength<Fewest>(magnitude, end);
   } else {
@@ -95,7 +96,7 @@ KESTRANE_DIGITS_INLINE Byte* writeDigitsBetween(std::uint32_t magnitude, Byte* e
 // or at least `FewestDigits`, may say so, which shortens the search for its
 // length.
 template <int MostDigits = 10, int FewestDigits = 1, typename Unsigned, typename Byte>
-KESTRANE_DIGITS_INLINE Byte* writeDigits(Unsigned magnitude, Byte* end) {
+inline Byte* writeDigits(Unsigned magnitude, Byte* end) {
   static_assert(sizeof(Byte) == 1);
   if constexpr (sizeof(Unsigned) <= sizeof(std::uint32_t)) {
     static_assert(FewestDigits >= 1 && FewestDigits <= MostDigits && MostDigits <= 10);
@@ -116,8 +117,6 @@ KESTRANE_DIGITS_INLINE Byte* writeDigits(Unsigned magnitude, Byte* end) {
     return end;
   }
 }
-
-#undef KESTRANE_DIGITS_INLINE
 
 // The digits of a whole single-precision magnitude of any size (every
 // finite one is below 2^128), on any processor and without an integer type

@@ -8,11 +8,8 @@
 
 namespace kestrane {
 
-// Always inlined: the sheets' text slots take some 60 instructions a record
-// fewer so (callgrind, the benchmark's varied board), each copy laid out for
-// the width its slot is known to have.
 template <typename To, typename From>
-[[gnu::always_inline]] inline void copyShort(To* to, const From* from, std::size_t n) {
+inline void copyShort(To* to, const From* from, std::size_t n) {
   static_assert(sizeof(To) == 1 && sizeof(From) == 1);
   if (n >= 16) {
     std::memcpy(to, from, 16);

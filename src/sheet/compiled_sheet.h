@@ -8,10 +8,11 @@
 // ended by CR LF), and the place, width and kind of every slot in it. The
 // heading, which holds the title, is made when the sheet is compiled for
 // that title. A sheet is laid out behind the bytes the block holds by
-// walking the table (sheet_walk.h): each line is copied from the image and
-// each value written into its slot; a number too wide for its slot is put in
-// its "%" form, with the rest of its line moved right. The heading goes in
-// front of the lines once they are laid out. The
+// walking the table (sheet_walk.h): each line is copied from the image when
+// the walk reaches it and each value written into its slot; a number too
+// wide for its slot is put in its "%" form, the rest of its line copied
+// again behind it, and every line after it is copied that much further on.
+// The heading goes in front of the lines once they are laid out. The
 // run goes to the block with the label of each line's first byte, so a
 // write-out that meets a full disk is reported under the step of the byte
 // that met the full block, as when the template formatter writes the same
@@ -61,7 +62,8 @@ class CompiledSheet {
   // before the first): the date is written into it only when it changes.
   std::string heading_;
   host::Date headingDate_{0, 0, 0};
-  // Where each line starts when every number fits its slot.
+  // The step of each line, and where it starts in the sheet laid out last:
+  // the walk writes that as it lays the lines out.
   LineStarts lineStarts_{};
   std::size_t maxBytes_ = 0;
 };

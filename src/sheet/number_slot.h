@@ -16,12 +16,16 @@ constexpr bool fitsNumberSlot(std::size_t length, std::size_t width) { return le
 // The same for the sign and the digits of a 32-bit magnitude, told without
 // the digits: they fit when the magnitude has no more digits than the slot
 // has room for beside the sign (width 1 at least).
+namespace detail {
+// 10 to the power of n: the first magnitude with more than n digits.
+inline constexpr std::uint32_t firstWithMoreDigits[10] = {1,      10,      100,      1000,      10000,
+                                                          100000, 1000000, 10000000, 100000000, 1000000000};
+}  // namespace detail
+
 constexpr bool fitsNumberSlot(bool negative, std::uint32_t magnitude, std::size_t width) {
-  constexpr std::uint32_t firstWithMoreDigits[10] = {1,      10,      100,      1000,      10000,
-                                                     100000, 1000000, 10000000, 100000000, 1000000000};
   // Every magnitude has one digit at least.
   const std::size_t digitRoom = width - (negative ? 1 : 0);
-  return digitRoom >= 10 || (digitRoom >= 1 && magnitude < firstWithMoreDigits[digitRoom]);
+  return digitRoom >= 10 || (digitRoom >= 1 && magnitude < detail::firstWithMoreDigits[digitRoom]);
 }
 
 // The slot's rendering of the sign and digits that stand from `first` to

@@ -164,17 +164,20 @@ WaitResult waitReady(int fd, short events, Waits* waits, Waits::Purpose purpose)
   return WaitResult::ready;
 }
 
-int writeAllUnlessStopped(int fd, std::string_view bytes, Waits* waits, Waits::Purpose purpose) {
+int writeWhenReady(int fd, std::span<const std::uint8_t> bytes, std::size_t& written, Waits* waits,
+                   Waits::Purpose purpose) {
+  written = 0;
   const std::size_t limit = writeLimit(fd);
-  while (!bytes.empty()) {
+  while (written < bytes.size()) {
     if (waitReady(fd, POLLOUT, waits, purpose) == WaitResult::stopped) return EINTR;
-    std::size_t chunk = bytes.size();
+    std::size_t chunk = bytes.size() - written;
     if (limit != 0 && chunk > limit) chunk = limit;  // fits once there is room, so never blocks
-    const ssize_t done = ::write(fd, bytes.data(), chunk);
+    const ssize_t done = ::write(fd, bytes.data() + written, chunk);
     if (done > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(done));
+      written += static_cast<std::size_t>(done);
       continue;
     }
+    // Another writer may have taken the room the wait saw: wait again.
     if (done < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     return done < 0 ? errno : EIO;
   }

@@ -14,7 +14,9 @@
 #include <poll.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "host/wait_preparation.h"
@@ -123,13 +125,21 @@ class Waits {
 // `waits`, until it is ready.
 WaitResult waitReady(int fd, short events, Waits* waits, Waits::Purpose purpose = Waits::Purpose::ordinary);
 
-// Writes all of `bytes`, waiting whenever the descriptor cannot take more.
-// Returns 0, the errno that stopped it, or EINTR when the wait was stopped
-// (what was not written is dropped). Never blocks on a pipe or a terminal:
-// it writes at most PIPE_BUF bytes (a terminal: 256) at a time, each once
-// there is room. Without `waits` it waits for good.
-int writeAllUnlessStopped(int fd, std::string_view bytes, Waits* waits,
-                          Waits::Purpose purpose = Waits::Purpose::ordinary);
+// The one write loop for a descriptor that may take nothing for long (a
+// terminal, a pipe, a FIFO, a device): writes all of `bytes`, waiting
+// through `waits` whenever the descriptor cannot take more. `written` tells
+// how much was taken. Returns 0, the errno that stopped it, or EINTR when
+// the wait was stopped (what was not written is dropped). Never blocks on a
+// pipe or a terminal: it writes at most PIPE_BUF bytes (a terminal: 256) at
+// a time, each once there is room. Without `waits` it waits for good.
+int writeWhenReady(int fd, std::span<const std::uint8_t> bytes, std::size_t& written, Waits* waits,
+                   Waits::Purpose purpose = Waits::Purpose::ordinary);
+inline int writeWhenReady(int fd, std::string_view bytes, Waits* waits,
+                          Waits::Purpose purpose = Waits::Purpose::ordinary) {
+  std::size_t written = 0;
+  return writeWhenReady(fd, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, written, waits,
+                        purpose);
+}
 
 // Reads what is there, up to `size` bytes, from a descriptor that cannot
 // seek (a FIFO, a terminal), waiting for it first. Returns the count (0 at

@@ -128,7 +128,7 @@ TEST_F(WaitTest, AWriteToAPipeNobodyReadsEndsOnEsc) {
     terminal.send("\x1b");
   });
   const std::string lots(1 << 20, 'x');
-  EXPECT_EQ(writeAllUnlessStopped(quiet.writer(), lots, &waits), EINTR);
+  EXPECT_EQ(writeWhenReady(quiet.writer(), lots, &waits), EINTR);
   typist.join();
 }
 
@@ -161,7 +161,7 @@ TEST_F(WaitTest, WhileASheetIsWrittenAnEscLeavesTheWriteGoingAndTheKeyForThePoll
   const std::string lots(256 * 1024, 'x');
   {
     SlowReader reader(quiet.reader(), 16 * 1024);
-    EXPECT_EQ(writeAllUnlessStopped(quiet.writer(), lots, &waits), 0);
+    EXPECT_EQ(writeWhenReady(quiet.writer(), lots, &waits), 0);
   }
   EXPECT_FALSE(waits.stopRequested());
   preparation.setWritingSheet(false);
@@ -181,7 +181,7 @@ TEST_F(WaitTest, WhileASheetIsWrittenASecondEscEndsTheWrite) {
   const std::string lots(4 << 20, 'x');
   {
     SlowReader reader(quiet.reader(), 4096);
-    EXPECT_EQ(writeAllUnlessStopped(quiet.writer(), lots, &waits), EINTR);
+    EXPECT_EQ(writeWhenReady(quiet.writer(), lots, &waits), EINTR);
   }
   typist.join();
   EXPECT_TRUE(waits.stopRequested());
@@ -201,7 +201,7 @@ TEST_F(WaitTest, WhileASheetIsWrittenAStalledTerminalIsLeftASecondAfterTheEsc) {
   std::atomic<bool> done{false};
   int result = 0;
   std::thread writer([&] {
-    result = writeAllUnlessStopped(slave, std::string(1 << 20, 'x'), &waits);
+    result = writeWhenReady(slave, std::string(1 << 20, 'x'), &waits);
     done = true;
   });
   for (int i = 0; i < 1000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -107,7 +107,7 @@ PrinterFault LpPrinter::sendHeld() {
     return stopped_ ? PrinterFault::stopped : PrinterFault::other;
   }
   const int error =
-      writeAllUnlessStopped(pipe_, std::string_view(reinterpret_cast<const char*>(held_.data()), held_.size()), waits_);
+      writeWhenReady(pipe_, std::string_view(reinterpret_cast<const char*>(held_.data()), held_.size()), waits_);
   held_.clear();
   if (error == EINTR) {
     stopped_ = broken_ = true;  // told to stop while the spooler took nothing

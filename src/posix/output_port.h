@@ -8,10 +8,6 @@
 
 namespace kestrane::host {
 
-// Writes all of `bytes` to `fd`, going on after interruptions, partial writes
-// and a full non-blocking descriptor. Returns 0, or the errno that stopped it.
-int writeAll(int fd, std::string_view bytes);
-
 class OutputPort {
  public:
   virtual ~OutputPort() = default;
@@ -19,7 +15,8 @@ class OutputPort {
   virtual void send(std::string_view bytes) = 0;
 };
 
-// With `waits`, a termination request or Esc ends a wait for the descriptor
+// The bytes go through the one write loop, writeWhenReady(). With `waits`,
+// a termination request or Esc ends a wait for the descriptor
 // (a pipe that nobody reads): what is not sent then is dropped. What goes out
 // here is the screen itself, so the wait prepares nothing.
 class FdOutputPort : public OutputPort {

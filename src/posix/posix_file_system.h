@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <span>
 #include <string>
 
@@ -46,11 +45,12 @@ class PosixFileSystem final : public FileSystem {
   FileFault create(const std::string& path) override;
   FileFault openOutput(const std::string& path, bool create, FileHandle& handle, bool& regular) override;
   bool sameFile(FileHandle a, FileHandle b) override;
-  bool isOrdinaryFile(FileHandle handle) override { return handle >= 0 && streams_.count(handle) == 0; }
+  bool isOrdinaryFile(FileHandle handle) override;
   FileFault size(FileHandle handle, std::uint64_t& bytes) override;
   FileFault readAt(FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
                    std::size_t& got) override;
   FileFault write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
+  FileFault writeStream(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
   FileFault truncate(FileHandle handle) override;
   FileFault close(FileHandle handle) override;
 
@@ -65,9 +65,11 @@ class PosixFileSystem final : public FileSystem {
   FileFault pathFault(const std::string& path, int error) const;
 
   // Finishes an open made without waiting: a directory is refused and closed;
-  // otherwise the descriptor waits again from now on, its kind is noted, and
+  // otherwise the descriptor waits again from now on, its kind is told, and
   // it becomes the handle.
   FileFault adoptOpened(int fd, FileHandle& handle, bool& regular);
+  // Reads what has come from a FIFO or a device, waiting for it first.
+  FileFault readStream(FileHandle handle, std::span<std::uint8_t> buffer, std::size_t& got);
 
   // Calls on the files of a network or FUSE share go to the share helper,
   // which a share that stops answering holds instead of this process; calls
@@ -106,7 +108,6 @@ class PosixFileSystem final : public FileSystem {
   bool retry(int error) const { return error == EINTR && (waits_ == nullptr || !waits_->stopRequested()); }
 
   Waits* waits_;
-  std::set<int> streams_;  // open handles that are FIFOs, sockets or devices
   // A handle on a file of a share: a descriptor of /dev/null here (so that
   // closing it, or ending, waits for no share), the helper's descriptor of
   // the file, and the file's identity.

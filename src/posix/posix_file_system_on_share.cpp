@@ -141,7 +141,6 @@ FileFault PosixFileSystem::adoptOnShare(const FileCall& opened, FileHandle& hand
     return faultFromErrno(error);
   }
   shareFiles_[standIn] = ShareFile{fd, opened.info.st_dev, opened.info.st_ino};
-  streams_.erase(standIn);
   handle = standIn;
   regular = true;
   return FileFault::none;

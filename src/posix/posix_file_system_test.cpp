@@ -1,6 +1,9 @@
 #include "posix/posix_file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "testkit/temp_dir.h"
 
@@ -384,6 +388,66 @@ TEST_F(PosixFileSystemTest, AFifoDoesNotStallOpen) {
   // Nobody reads the FIFO: writing cannot be opened, and reading does not wait.
   EXPECT_EQ(files.open(path("FIFO"), Access::writeOnly, h), FileFault::notReady);
   ASSERT_EQ(files.open(path("FIFO"), Access::readOnly, h), FileFault::none);
+  files.close(h);
+}
+
+// A FIFO whose reader stops reading: the write waits for room through the
+// waits, and a termination request ends it; `written` tells what the FIFO
+// took, which is what its reader finds.
+TEST_F(PosixFileSystemTest, AWriteToAFifoThatStopsReadingEndsOnTermination) {
+  ASSERT_EQ(::mkfifo(path("FIFO.TXT").c_str(), 0600), 0);
+  const int reader = ::open(path("FIFO.TXT").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  SignalEvents events;
+  Waits waits{events};
+  PosixFileSystem waiting(&waits);
+  FileHandle h = -1;
+  bool regular = true;
+  ASSERT_EQ(waiting.openOutput(path("FIFO.TXT"), false, h, regular), FileFault::none);
+  EXPECT_FALSE(regular);
+  EXPECT_FALSE(waiting.isOrdinaryFile(h));
+  const int room = ::fcntl(reader, F_GETPIPE_SZ);
+  ASSERT_GT(room, 0);
+  // Once the FIFO is full, the termination request comes.
+  std::thread signaller([&] {
+    int held = 0;
+    for (int tries = 0; held < room && tries < 3000; ++tries) {
+      pollfd look{reader, POLLIN, 0};
+      ::poll(&look, 1, 10);
+      if (::ioctl(reader, FIONREAD, &held) != 0) break;
+    }
+    EXPECT_EQ(held, room) << "the FIFO never filled";
+    events.noteTermination();
+  });
+  const std::string lots(4 * static_cast<std::size_t>(room), 'f');
+  std::size_t written = 0;
+  EXPECT_EQ(waiting.writeStream(h, {reinterpret_cast<const std::uint8_t*>(lots.data()), lots.size()}, written),
+            FileFault::stopped);
+  signaller.join();
+  EXPECT_EQ(written, static_cast<std::size_t>(room));
+  std::string got(lots.size(), '\0');
+  EXPECT_EQ(::read(reader, got.data(), got.size()), static_cast<ssize_t>(room));
+  waiting.close(h);
+  ::close(reader);
+}
+
+// A FIFO cannot be read at a position: it gives the bytes that have come,
+// in order, and none at its end.
+TEST_F(PosixFileSystemTest, AFifoIsReadInOrderAsItsBytesCome) {
+  ASSERT_EQ(::mkfifo(path("FIFO").c_str(), 0666), 0);
+  FileHandle h = -1;
+  ASSERT_EQ(files.open(path("FIFO"), Access::readOnly, h), FileFault::none);
+  EXPECT_FALSE(files.isOrdinaryFile(h));
+  const int writer = ::open(path("FIFO").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "abc", 3), 3);
+  std::uint8_t buffer[8] = {};
+  std::size_t got = 0;
+  EXPECT_EQ(files.readAt(h, 100, buffer, got), FileFault::none);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), got), "abc");
+  ::close(writer);
+  EXPECT_EQ(files.readAt(h, 3, buffer, got), FileFault::none);
+  EXPECT_EQ(got, 0u);
   files.close(h);
 }
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "posix/output_port.h"
+#include "posix/interruptible_wait.h"
 
 namespace kestrane::host {
 
@@ -12,7 +12,7 @@ void PosixSystemConsole::write(std::string_view bytes) {
     beforeFirstWrite_ = nullptr;
     hook();
   }
-  writeAll(STDOUT_FILENO, bytes);
+  writeWhenReady(STDOUT_FILENO, bytes, nullptr);
 }
 
 bool PosixSystemConsole::redirected() { return !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO); }

@@ -267,6 +267,12 @@ FileFault WindowsFileSystem::write(FileHandle handle, std::span<const std::uint8
   return FileFault::none;
 }
 
+// A named pipe or a device takes its bytes as a file does: WriteFile returns
+// once they are taken.
+FileFault WindowsFileSystem::writeStream(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) {
+  return write(handle, bytes, written);
+}
+
 FileFault WindowsFileSystem::truncate(FileHandle handle) {
   beforeCall();
   const HANDLE file = handleOf(handle);

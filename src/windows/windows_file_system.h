@@ -42,6 +42,7 @@ class WindowsFileSystem final : public FileSystem {
   FileFault readAt(FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
                    std::size_t& got) override;
   FileFault write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
+  FileFault writeStream(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
   FileFault truncate(FileHandle handle) override;
   FileFault close(FileHandle handle) override;
 

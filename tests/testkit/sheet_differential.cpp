@@ -26,9 +26,7 @@ class TracingFileSystem : public host::FileSystem {
   TracingFileSystem(FakeFileSystem& files, std::vector<std::string>& events) : files_(files), events_(events) {}
 
   std::optional<std::vector<std::string>> workingDirectory() override { return files_.workingDirectory(); }
-  host::FileFault lookUp(const std::string& path, host::EntryKind& kind) override {
-    return files_.lookUp(path, kind);
-  }
+  host::FileFault lookUp(const std::string& path, host::EntryKind& kind) override { return files_.lookUp(path, kind); }
   host::FileFault listDirectory(const std::string& path, std::vector<std::string>& names) override {
     return files_.listDirectory(path, names);
   }
@@ -44,8 +42,7 @@ class TracingFileSystem : public host::FileSystem {
   }
   host::FileFault openOutput(const std::string& path, bool create, host::FileHandle& handle, bool& regular) override {
     const host::FileFault fault = files_.openOutput(path, create, handle, regular);
-    events_.push_back((create ? "create and open " : "open ") + path + " " + host::nameOf(fault) +
-                      labelText());
+    events_.push_back((create ? "create and open " : "open ") + path + " " + host::nameOf(fault) + labelText());
     return fault;
   }
   bool sameFile(host::FileHandle a, host::FileHandle b) override { return files_.sameFile(a, b); }
@@ -59,6 +56,13 @@ class TracingFileSystem : public host::FileSystem {
     const host::FileFault fault = files_.write(handle, bytes, written);
     events_.push_back("write " + std::to_string(bytes.size()) + " took " + std::to_string(written) + " fault " +
                       host::nameOf(fault) + labelText());
+    return fault;
+  }
+  host::FileFault writeStream(host::FileHandle handle, std::span<const std::uint8_t> bytes,
+                              std::size_t& written) override {
+    const host::FileFault fault = files_.writeStream(handle, bytes, written);
+    events_.push_back("write to stream " + std::to_string(bytes.size()) + " took " + std::to_string(written) +
+                      " fault " + host::nameOf(fault) + labelText());
     return fault;
   }
   host::FileFault truncate(host::FileHandle handle) override {

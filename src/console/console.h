@@ -50,7 +50,6 @@ class Console final : public LineSink, public host::WaitPreparer {
  private:
   ScreenModel screen_;
   host::Keyboard& keyboard_;
-  bool presenting_ = false;
   std::uint64_t presentedChanges_ = 0;
 };
 

@@ -39,8 +39,8 @@ void openFiles(RunState& run, float& userCount) {
   // dropped before any wait); the screen, the printer and a FIFO or device
   // read each record at its turn.
   if (run.output.toOrdinaryFile()) {
-    run.usersFile->readAheadFromNowOn(run.host.waitPreparation);
-    run.supplementFile->readAheadFromNowOn(run.host.waitPreparation);
+    run.usersFile->readAheadFromNowOn(&run.host.waitPreparation);
+    run.supplementFile->readAheadFromNowOn(&run.host.waitPreparation);
   }
 }
 

@@ -115,7 +115,7 @@ bool isShareFileSystem(std::int64_t type) {
   }
 }
 
-PosixFileSystem::PosixFileSystem(Waits* waits) : waits_(waits) {
+PosixFileSystem::PosixFileSystem(Waits& waits) : waits_(waits) {
   std::string buffer(256, '\0');
   for (;;) {
     if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
@@ -137,7 +137,7 @@ PosixFileSystem::PosixFileSystem(Waits* waits) : waits_(waits) {
     workingFd_ = fd;
   }
   // The helper starts at the first call it is to make.
-  if (waits_ != nullptr) helper_ = std::make_unique<ShareHelper>(*waits_, workingFd_);
+  helper_ = std::make_unique<ShareHelper>(waits_, workingFd_);
 }
 
 PosixFileSystem::~PosixFileSystem() {

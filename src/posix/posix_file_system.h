@@ -32,8 +32,7 @@ class PosixFileSystem final : public FileSystem {
   // request and Esc end (FileFault::stopped). A call on a file or a
   // directory of a share goes to the share helper, whose answer is waited
   // for through `waits` as well; one given up on answers FileFault::stopped.
-  // Without `waits` every call is made here, directly.
-  explicit PosixFileSystem(Waits* waits = nullptr);
+  explicit PosixFileSystem(Waits& waits);
   ~PosixFileSystem() override;
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
@@ -75,8 +74,7 @@ class PosixFileSystem final : public FileSystem {
   // which a share that stops answering holds instead of this process; calls
   // on local files are made here, directly. A path is told by its
   // directory, asked of statfs(2) once (through the helper: the look may
-  // hang too); a handle by how it was opened. Without waits every call is
-  // made here.
+  // hang too); a handle by how it was opened.
   bool directoryOnShare(const std::string& directory);
   bool pathOnShare(const std::string& path);
   bool handleOnShare(FileHandle handle) const { return shareFiles_.count(handle) != 0; }
@@ -105,9 +103,9 @@ class PosixFileSystem final : public FileSystem {
   void keepStreamNonBlocking(FileHandle handle);
 
   // A call interrupted by a signal is tried again unless the run is to end.
-  bool retry(int error) const { return error == EINTR && (waits_ == nullptr || !waits_->stopRequested()); }
+  bool retry(int error) const { return error == EINTR && !waits_.stopRequested(); }
 
-  Waits* waits_;
+  Waits& waits_;
   // A handle on a file of a share: a descriptor of /dev/null here (so that
   // closing it, or ending, waits for no share), the helper's descriptor of
   // the file, and the file's identity.
@@ -118,7 +116,7 @@ class PosixFileSystem final : public FileSystem {
   };
   std::map<int, ShareFile> shareFiles_;
   std::map<std::string, bool> shareDirectories_;  // directories asked about: on a share?
-  std::unique_ptr<ShareHelper> helper_;           // with waits
+  std::unique_ptr<ShareHelper> helper_;
   std::optional<std::string> workingPath_;  // as getcwd gave it at the start
   int workingFd_ = -1;
 };

@@ -30,7 +30,6 @@ std::string directoryOf(const std::string& path) {
 bool PosixFileSystem::pathOnShare(const std::string& path) { return directoryOnShare(directoryOf(path)); }
 
 bool PosixFileSystem::directoryOnShare(const std::string& directory) {
-  if (helper_ == nullptr) return false;
   const auto known = shareDirectories_.find(directory);
   if (known != shareDirectories_.end()) return known->second;
   FileCall call;

@@ -60,7 +60,10 @@ class PosixFileSystemTest : public ::testing::Test {
 
   testkit::TempDir temp{"kestrane-fs"};
   const fs::path dir{temp.path()};
-  PosixFileSystem files;
+  SignalEvents events;
+  WaitPreparation preparation;
+  Waits waits{events, preparation};
+  PosixFileSystem files{waits};
 };
 
 // Runs `body` with the process in `where`, then goes back.
@@ -76,11 +79,11 @@ TEST_F(PosixFileSystemTest, WorkingDirectoryIsTakenOnceInComponents) {
   fs::create_directory(dir / "sub dir");
   std::optional<std::vector<std::string>> components, later, root;
   inDirectory(dir / "sub dir", [&] {
-    PosixFileSystem held;
+    PosixFileSystem held(waits);
     fs::current_path("/");
     components = held.workingDirectory();
     later = held.workingDirectory();
-    root = PosixFileSystem().workingDirectory();
+    root = PosixFileSystem(waits).workingDirectory();
   });
   std::vector<std::string> expected;
   for (const auto& part : fs::canonical(dir / "sub dir")) {
@@ -97,7 +100,7 @@ TEST_F(PosixFileSystemTest, AWorkingDirectoryRemovedDuringTheRunIsNeverAnother) 
   fs::create_directory(dir / "run");
   const std::string run = path("run");
   inDirectory(run, [&] {
-    PosixFileSystem held;
+    PosixFileSystem held(waits);
     fs::remove(run);
     fs::create_directory(run);  // another directory by the same name
     std::ofstream(run + "/KESTRANE.CFG") << "x";
@@ -117,7 +120,7 @@ TEST_F(PosixFileSystemTest, AWorkingDirectoryRemovedDuringTheRunIsNeverAnother) 
   fs::create_directory(dir / "gone");
   inDirectory(dir / "gone", [&] {
     fs::remove(dir / "gone");
-    EXPECT_EQ(PosixFileSystem().workingDirectory(), std::nullopt);
+    EXPECT_EQ(PosixFileSystem(waits).workingDirectory(), std::nullopt);
   });
 }
 
@@ -125,7 +128,7 @@ TEST_F(PosixFileSystemTest, ARenamedWorkingDirectoryIsStillTheOneHeld) {
   fs::create_directory(dir / "run");
   writeFile("run/KESTRANE.CFG", "held");
   inDirectory(dir / "run", [&] {
-    PosixFileSystem held;
+    PosixFileSystem held(waits);
     fs::rename(dir / "run", dir / "moved");
     FileHandle h = -1;
     ASSERT_EQ(held.open(path("run/KESTRANE.CFG"), Access::readOnly, h), FileFault::none);
@@ -398,9 +401,7 @@ TEST_F(PosixFileSystemTest, AWriteToAFifoThatStopsReadingEndsOnTermination) {
   ASSERT_EQ(::mkfifo(path("FIFO.TXT").c_str(), 0600), 0);
   const int reader = ::open(path("FIFO.TXT").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
-  SignalEvents events;
-  Waits waits{events};
-  PosixFileSystem waiting(&waits);
+  PosixFileSystem waiting(waits);
   FileHandle h = -1;
   bool regular = true;
   ASSERT_EQ(waiting.openOutput(path("FIFO.TXT"), false, h, regular), FileFault::none);

@@ -12,7 +12,7 @@ void PosixSystemConsole::write(std::string_view bytes) {
     beforeFirstWrite_ = nullptr;
     hook();
   }
-  writeWhenReady(STDOUT_FILENO, bytes, nullptr);
+  writeWhenReady(STDOUT_FILENO, bytes, waits_);
 }
 
 bool PosixSystemConsole::redirected() { return !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO); }

@@ -175,9 +175,9 @@ bool ShareHelper::awaitAnswer() {
       timeout = static_cast<int>(left);
     }
     switch (waits_.sleep(socket_, POLLIN, timeout, Waits::Purpose::call)) {
-      case Waits::Woken::ready: return true;
-      case Waits::Woken::stopped: return false;
-      case Waits::Woken::nothing: break;
+      case WaitResult::ready: return true;
+      case WaitResult::stopped: return false;
+      case WaitResult::nothing: break;
     }
   }
 }

@@ -26,7 +26,8 @@ class ShareHelperTest : public ::testing::Test {
   }
 
   SignalEvents events;
-  Waits waits{events};
+  WaitPreparation preparation;
+  Waits waits{events, preparation};
   ShareHelper helper{waits, AT_FDCWD};
   testkit::TempDir dir;
 };

@@ -25,12 +25,12 @@ class TerminalKeyboard final : public Keyboard, public WatchedKeys {
  public:
   static constexpr std::int64_t escapeGapNanoseconds = 25'000'000;
 
-  TerminalKeyboard(int fd, SignalEvents& events,
-                   std::function<std::int64_t()> now = monotonicNanoseconds);
-
-  // The waits of the program, which then watch this keyboard: until this is
-  // called the keyboard sleeps through waits of its own.
-  void waitThrough(Waits& waits);
+  // The keyboard sleeps through the program's waits, which watch it from
+  // now on, for as long as it lives.
+  TerminalKeyboard(int fd, Waits& waits, std::function<std::int64_t()> now = monotonicNanoseconds);
+  ~TerminalKeyboard() override;
+  TerminalKeyboard(const TerminalKeyboard&) = delete;
+  TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
 
   std::optional<std::string> pollKey() override;
   // With no key held, no Esc waiting for its gap and no input announced,
@@ -66,8 +66,7 @@ class TerminalKeyboard final : public Keyboard, public WatchedKeys {
   int fd_;
   SignalEvents& events_;
   std::function<std::int64_t()> now_;
-  Waits ownWaits_;
-  Waits* waits_ = &ownWaits_;
+  Waits& waits_;
   KeyDecoder decoder_;
   std::int64_t escapeDeadline_ = 0;
   bool inputEnded_ = false;

@@ -40,7 +40,7 @@ std::optional<std::string> ConsoleKeyboard::waitKey() {
   for (;;) {
     std::optional<std::string> key = pollKey();
     if (!key || !key->empty()) return key;
-    if (waits_.sleep(input_) == Waits::Woken::stopped) return std::nullopt;
+    if (waits_.sleep(input_) == WaitResult::stopped) return std::nullopt;
   }
 }
 

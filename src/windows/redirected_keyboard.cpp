@@ -33,7 +33,7 @@ bool RedirectedKeyboard::fill() {
         if (available < want) want = available;
         break;
       }
-      if (waits_.sleep(nullptr, pipeLookMs) == Waits::Woken::stopped) return false;
+      if (waits_.sleep(nullptr, pipeLookMs) == WaitResult::stopped) return false;
     }
   }
   DWORD got = 0;

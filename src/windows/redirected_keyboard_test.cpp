@@ -16,7 +16,8 @@ TEST(RedirectedKeyboard, EachPollTakesTheNextByteUntilTheInputEnds) {
   DWORD written = 0;
   WriteFile(write, "s\x1b", 2, &written, nullptr);
   Termination termination;
-  Waits waits(termination);
+  WaitPreparation preparation;
+  Waits waits(termination, preparation);
   RedirectedKeyboard keyboard(read, waits);
   EXPECT_EQ(keyboard.pollKey(), "s");
   // A byte that comes later is waited for.
@@ -38,7 +39,8 @@ TEST(RedirectedKeyboard, ATerminationEndsTheWaitForTheNextByte) {
   HANDLE read = nullptr, write = nullptr;
   ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
   Termination termination;
-  Waits waits(termination);
+  WaitPreparation preparation;
+  Waits waits(termination, preparation);
   RedirectedKeyboard keyboard(read, waits);
   std::thread later([&] {
     Sleep(50);

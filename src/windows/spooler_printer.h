@@ -47,7 +47,7 @@ class SpoolerPrinter final : public Printer {
  public:
   // Every call on the spooler is a call that cannot be watched: `waits`
   // brings the world up to date before it.
-  SpoolerPrinter(Spooler& spooler, Waits* waits) : spooler_(spooler), waits_(waits) {}
+  SpoolerPrinter(Spooler& spooler, Waits& waits) : spooler_(spooler), waits_(waits) {}
   ~SpoolerPrinter() override;
   SpoolerPrinter(const SpoolerPrinter&) = delete;
   SpoolerPrinter& operator=(const SpoolerPrinter&) = delete;
@@ -59,13 +59,11 @@ class SpoolerPrinter final : public Printer {
 
  private:
   static constexpr std::size_t holdLimit = 4096;
-  void beforeCall() {
-    if (waits_ != nullptr) waits_->beforeUnwatchedCall();
-  }
+  void beforeCall() { waits_.beforeUnwatchedCall(); }
   PrinterFault sendHeld();
 
   Spooler& spooler_;
-  Waits* waits_;
+  Waits& waits_;
   bool opened_ = false;
   bool started_ = false;
   bool broken_ = false;  // a call failed: the rest of the job is not sent

@@ -54,7 +54,7 @@ std::optional<std::vector<std::string>> componentsBelowDrive(std::wstring_view p
   return components;
 }
 
-WindowsFileSystem::WindowsFileSystem(Waits* waits) : waits_(waits) {
+WindowsFileSystem::WindowsFileSystem(Waits& waits) : waits_(waits) {
   const std::wstring current = fullPathOf(L".");
   if (hasDrive(current)) {
     currentDrive_ = ascii::upper(static_cast<char>(current[0]));

@@ -21,7 +21,7 @@ class WindowsFileSystem final : public FileSystem {
  public:
   // A call on a file cannot be watched: `waits` brings the world up to date
   // before it (WaitKind::unwatched).
-  explicit WindowsFileSystem(Waits* waits = nullptr);
+  explicit WindowsFileSystem(Waits& waits);
   ~WindowsFileSystem() override;
   WindowsFileSystem(const WindowsFileSystem&) = delete;
   WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
@@ -47,16 +47,14 @@ class WindowsFileSystem final : public FileSystem {
   FileFault close(FileHandle handle) override;
 
  private:
-  void beforeCall() {
-    if (waits_ != nullptr) waits_->beforeUnwatchedCall();
-  }
+  void beforeCall() { waits_.beforeUnwatchedCall(); }
   HANDLE handleOf(FileHandle handle) const;
   FileHandle adopt(HANDLE handle);
   // The fault of a failed open or create of `path`: a refusal for a
   // directory standing there is isDirectory.
   FileFault openFault(const std::wstring& path) const;
 
-  Waits* waits_;
+  Waits& waits_;
   char currentDrive_ = 'C';
   std::optional<std::vector<std::string>> workingDirectory_;
   std::map<FileHandle, HANDLE> handles_;

@@ -165,7 +165,8 @@ class ProgramRun {
   // The pair of the message the run ended with, if it ended with one.
   std::optional<Pair> message() {
     keyboard.keys.push_back("f");
-    host::Host host{files, keyboard, display, printer, clock, systemConsole};
+    host::WaitPreparation preparation;
+    host::Host host{files, keyboard, display, printer, clock, systemConsole, preparation};
     runProgram(host);
     const std::string& screen = display.events;
     const auto trap = screen.rfind("\a\n\a");

@@ -23,6 +23,7 @@
 
 int main() {
   using namespace kestrane::host;
+  using namespace kestrane::posix;
 
   // Before any descriptor is opened: a closed standard stream must not be
   // taken over by the wake-up pipe or a file.
@@ -71,7 +72,7 @@ int main() {
   });
 
   Host host{files, *keyboard, *display, printer, clock, systemConsole, preparation};
-  const int status = kestrane::runProgram(host);
+  const int status = kestrane::flow::runProgram(host);
 
   if (ttyDisplay) ttyDisplay->finish();
   if (transcript) transcript->finish();

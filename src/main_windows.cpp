@@ -22,6 +22,7 @@
 
 int main() {
   using namespace kestrane::host;
+  using namespace kestrane::windows;
 
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -80,7 +81,7 @@ int main() {
   });
 
   Host host{files, *keyboard, *display, printer, clock, systemConsole, preparation};
-  const int status = kestrane::runProgram(host);
+  const int status = kestrane::flow::runProgram(host);
 
   if (consoleDisplay) consoleDisplay->finish();
   if (transcript) transcript->finish();

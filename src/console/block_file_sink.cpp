@@ -4,7 +4,7 @@
 
 #include "host/file_fault_codes.h"
 
-namespace kestrane {
+namespace kestrane::console {
 
 namespace {
 
@@ -189,4 +189,4 @@ void BlockFileSink::appendRun(std::size_t count, std::span<const StepStart> boun
   }
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::console

@@ -16,7 +16,7 @@
 #include "console/output_sink.h"
 #include "host/file_system.h"
 
-namespace kestrane {
+namespace kestrane::console {
 
 class BlockFileSink : public OutputSink, private BlockBuffer {
  public:
@@ -132,4 +132,4 @@ class StreamFileSink final : public BlockFileSink {
   }
 };
 
-}  // namespace kestrane
+}  // namespace kestrane::console

@@ -8,7 +8,7 @@
 #include "testkit/failure_capture.h"
 #include "testkit/fake_file_system.h"
 
-namespace kestrane {
+namespace kestrane::console {
 namespace {
 
 using host::FileFault;
@@ -122,4 +122,4 @@ TEST(BlockFileSink, AFifoThatStopsReadingEndsTheRun) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::console

@@ -4,7 +4,7 @@
 
 #include "base/failure.h"
 
-namespace kestrane {
+namespace kestrane::console {
 
 Console::Console(host::Display& display, host::Keyboard& keyboard) : screen_(display), keyboard_(keyboard) {}
 
@@ -66,4 +66,4 @@ int Console::column() const {
   return image.pastLastColumn ? host::screenColumns + 1 : image.cursorColumn;
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::console

@@ -9,7 +9,7 @@
 #include "host/keyboard.h"
 #include "host/wait_preparation.h"
 
-namespace kestrane {
+namespace kestrane::console {
 
 // Before every wait the console presents its screen, so the operator sees
 // what the program has drawn while it waits (a WaitPreparer).
@@ -53,4 +53,4 @@ class Console final : public LineSink, public host::WaitPreparer {
   std::uint64_t presentedChanges_ = 0;
 };
 
-}  // namespace kestrane
+}  // namespace kestrane::console

@@ -5,7 +5,7 @@
 #include "console/screen_sink.h"
 #include "host/file_fault_codes.h"
 
-namespace kestrane {
+namespace kestrane::console {
 
 OutputChannel::OutputChannel(Console& console, host::FileSystem& files, host::Printer& printer)
     : console_(console), files_(files), printer_(printer) {}
@@ -70,4 +70,4 @@ void OutputChannel::closeChannel() {
   sink_->close();
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::console

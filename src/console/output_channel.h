@@ -20,7 +20,7 @@
 #include "host/printer.h"
 #include "host/wait_preparation.h"
 
-namespace kestrane {
+namespace kestrane::console {
 
 // Where the channel goes. The screen and the printer need nothing more than
 // their destination; the text file comes with the host path that the look-up
@@ -113,4 +113,4 @@ class OutputChannel final : public LineSink, public host::WaitPreparer {
   BlockFileSink* blocks_ = nullptr;
 };
 
-}  // namespace kestrane
+}  // namespace kestrane::console

@@ -11,7 +11,7 @@
 #include "console/line_sink.h"
 #include "host/wait_preparation.h"
 
-namespace kestrane {
+namespace kestrane::console {
 
 class OutputSink {
  public:
@@ -40,4 +40,4 @@ class OutputSink {
   virtual bool ordinaryFile() const { return false; }
 };
 
-}  // namespace kestrane
+}  // namespace kestrane::console

@@ -4,7 +4,7 @@
 
 #include "base/failure.h"
 
-namespace kestrane {
+namespace kestrane::console {
 
 namespace {
 
@@ -58,4 +58,4 @@ void PrinterSink::close() {
   if (!failed_) checkPrinter(fault, true);
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::console

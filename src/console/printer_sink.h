@@ -4,7 +4,7 @@
 #include "console/output_sink.h"
 #include "host/printer.h"
 
-namespace kestrane {
+namespace kestrane::console {
 
 class PrinterSink final : public OutputSink {
  public:
@@ -23,4 +23,4 @@ class PrinterSink final : public OutputSink {
   bool failed_ = false;
 };
 
-}  // namespace kestrane
+}  // namespace kestrane::console

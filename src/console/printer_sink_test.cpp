@@ -8,7 +8,7 @@
 #include "testkit/failure_capture.h"
 #include "testkit/fakes.h"
 
-namespace kestrane {
+namespace kestrane::console {
 namespace {
 
 using host::PrinterFault;
@@ -82,4 +82,4 @@ TEST(PrinterSink, ASpoolerThatRefusesTheJobAtItsEnd) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::console

@@ -4,7 +4,7 @@
 #include "console/console.h"
 #include "console/output_sink.h"
 
-namespace kestrane {
+namespace kestrane::console {
 
 class ScreenSink final : public OutputSink {
  public:
@@ -19,4 +19,4 @@ class ScreenSink final : public OutputSink {
   Console& console_;
 };
 
-}  // namespace kestrane
+}  // namespace kestrane::console

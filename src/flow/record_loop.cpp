@@ -11,7 +11,9 @@
 #include "host/wait_preparation.h"
 #include "sheet/record_sheet.h"
 
-namespace kestrane {
+namespace kestrane::flow {
+
+using namespace console;
 
 namespace {
 
@@ -121,4 +123,4 @@ void runRecordLoop(RunState& run) {
   enterStep(1540);
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::flow

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 namespace {
 
@@ -214,4 +216,4 @@ ChildEnd waitForChild(pid_t child, int& status, Waits& waits) {
   }
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

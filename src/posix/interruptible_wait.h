@@ -22,7 +22,9 @@
 #include "host/wait_preparation.h"
 #include "posix/signal_events.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 // What a wait needs of the terminal's keyboard.
 class WatchedKeys {
@@ -150,4 +152,4 @@ enum class ChildEnd { ended, stopped, lost };
 // no such child.
 ChildEnd waitForChild(pid_t child, int& status, Waits& waits);
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

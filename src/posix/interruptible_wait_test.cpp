@@ -15,7 +15,9 @@
 #include "testkit/pipe.h"
 #include "testkit/scan_key.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 namespace {
 
 using testkit::Pipe;
@@ -229,4 +231,4 @@ TEST(WaitPreparation, RunsThePreparersInTheOrderRegisteredWhileRegistered) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

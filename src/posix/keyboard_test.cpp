@@ -13,7 +13,9 @@
 #include "testkit/pipe.h"
 #include "testkit/scan_key.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 namespace {
 
 using testkit::Pipe;
@@ -303,4 +305,4 @@ TEST(RedirectedKeyboardOffset, AnOrdinaryFileIsLeftJustPastTheLastKeyTaken) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

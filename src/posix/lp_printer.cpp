@@ -16,7 +16,9 @@
 
 extern char** environ;
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 std::optional<std::string> findOnPath(const std::string& name, const std::string& searchPath) {
   std::string::size_type start = 0;
@@ -165,4 +167,4 @@ PrinterFault LpPrinter::close() {
   return taken ? PrinterFault::none : PrinterFault::other;
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

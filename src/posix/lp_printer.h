@@ -19,7 +19,9 @@
 #include "host/printer.h"
 #include "posix/interruptible_wait.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 // The first executable regular file called `name` in the directories of a
 // PATH-style list ("" in the list is the current directory).
@@ -60,4 +62,4 @@ class LpPrinter final : public Printer {
   bool stopped_ = false;  // a wait was ended by a termination request or Esc
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -16,7 +16,9 @@
 
 #include "testkit/temp_dir.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 namespace {
 
 namespace fs = std::filesystem;
@@ -151,4 +153,4 @@ TEST_F(LpPrinterTest, ASpoolerThatFailsGivesTheFaultOfItsStage) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

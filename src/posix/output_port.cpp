@@ -2,8 +2,10 @@
 
 #include "posix/interruptible_wait.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 void FdOutputPort::send(std::string_view bytes) { writeWhenReady(fd_, bytes, waits_, Waits::Purpose::presenting); }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -6,7 +6,9 @@
 
 #include "posix/interruptible_wait.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 class OutputPort {
  public:
@@ -30,4 +32,4 @@ class FdOutputPort : public OutputPort {
   Waits& waits_;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

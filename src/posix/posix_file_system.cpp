@@ -14,7 +14,9 @@
 
 #include "posix/interruptible_wait.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 // errno -> FileFault, for every file operation:
 //
@@ -450,4 +452,4 @@ FileFault PosixFileSystem::close(FileHandle handle) {
   return FileFault::none;
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

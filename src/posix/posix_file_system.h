@@ -12,7 +12,9 @@
 #include "posix/interruptible_wait.h"
 #include "posix/share_helper.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 // The operating system's answer (an errno value) as a FileFault. The one
 // table for every operation; see posix_file_system.cpp.
@@ -121,4 +123,4 @@ class PosixFileSystem final : public FileSystem {
   int workingFd_ = -1;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -11,7 +11,9 @@
 
 #include "posix/posix_file_system.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 namespace {
 
@@ -271,4 +273,4 @@ FileFault PosixFileSystem::shareClose(FileHandle handle) {
   return faultFromErrno(call.error);
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

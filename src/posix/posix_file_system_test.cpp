@@ -17,7 +17,9 @@
 
 #include "testkit/temp_dir.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 namespace {
 
 namespace fs = std::filesystem;
@@ -453,4 +455,4 @@ TEST_F(PosixFileSystemTest, AFifoIsReadInOrderAsItsBytesCome) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

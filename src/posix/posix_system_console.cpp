@@ -4,7 +4,9 @@
 
 #include "posix/interruptible_wait.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 void PosixSystemConsole::write(std::string_view bytes) {
   if (beforeFirstWrite_) {
@@ -17,4 +19,4 @@ void PosixSystemConsole::write(std::string_view bytes) {
 
 bool PosixSystemConsole::redirected() { return !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO); }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -6,7 +6,9 @@
 #include "host/system_console.h"
 #include "posix/interruptible_wait.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 class PosixSystemConsole final : public SystemConsole {
  public:
@@ -26,4 +28,4 @@ class PosixSystemConsole final : public SystemConsole {
   std::function<void()> beforeFirstWrite_;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

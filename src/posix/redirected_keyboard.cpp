@@ -6,7 +6,9 @@
 
 #include <cerrno>
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 RedirectedKeyboard::~RedirectedKeyboard() {
   struct stat info {};
@@ -34,4 +36,4 @@ std::optional<std::string> RedirectedKeyboard::pollKey() {
   }
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -11,7 +11,9 @@
 #include "posix/interruptible_wait.h"
 #include "posix/signal_events.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 class RedirectedKeyboard final : public Keyboard {
  public:
@@ -48,4 +50,4 @@ class RedirectedKeyboard final : public Keyboard {
   bool ended_ = false;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

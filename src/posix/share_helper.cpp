@@ -16,7 +16,9 @@
 #include <cstring>
 #include <vector>
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 namespace {
 
@@ -221,4 +223,4 @@ bool ShareHelper::make(FileCall& call, const std::string& path, std::span<const 
   return true;
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdint>
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 std::int64_t monotonicNanoseconds() {
   timespec now{};
@@ -95,4 +97,4 @@ void TerminalKeyboard::service() {
   }
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -16,7 +16,9 @@
 #include "posix/interruptible_wait.h"
 #include "posix/signal_events.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 // Nanoseconds of CLOCK_MONOTONIC.
 std::int64_t monotonicNanoseconds();
@@ -67,9 +69,9 @@ class TerminalKeyboard final : public Keyboard, public WatchedKeys {
   SignalEvents& events_;
   std::function<std::int64_t()> now_;
   Waits& waits_;
-  KeyDecoder decoder_;
+  console::KeyDecoder decoder_;
   std::int64_t escapeDeadline_ = 0;
   bool inputEnded_ = false;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -17,7 +17,9 @@
 #include "posix/output_port.h"
 #include "posix/signal_events.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 struct TerminalSize {
   int rows;
@@ -107,4 +109,4 @@ class TtyDisplay final : public Display {
   std::string out_;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

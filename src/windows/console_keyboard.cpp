@@ -5,7 +5,9 @@
 #include "host/keys.h"
 #include "windows/key_events.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 void ConsoleKeyboard::service() {
   INPUT_RECORD records[64];
@@ -53,4 +55,4 @@ bool ConsoleKeyboard::escHeld() const {
   return std::any_of(keys_.begin(), keys_.end(), [](const std::string& key) { return keys::isEsc(key); });
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -13,7 +13,9 @@
 #include "host/keyboard.h"
 #include "windows/waits.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 class ConsoleKeyboard final : public Keyboard, public WatchedKeys {
  public:
@@ -45,4 +47,4 @@ class ConsoleKeyboard final : public Keyboard, public WatchedKeys {
   std::function<void()> resizeHandler_;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

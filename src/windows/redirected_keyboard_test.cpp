@@ -6,7 +6,9 @@
 #include <string>
 #include <thread>
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 namespace {
 
 // Bytes from a pipe are the keys, one a poll; the end of the input ends the run.
@@ -53,4 +55,4 @@ TEST(RedirectedKeyboard, ATerminationEndsTheWaitForTheNextByte) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -12,7 +12,9 @@
 #include "host/printer.h"
 #include "windows/waits.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 // The spooler's calls, each answering 0 or the GetLastError() code of its
 // failure.
@@ -70,4 +72,4 @@ class SpoolerPrinter final : public Printer {
   std::vector<std::uint8_t> held_;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -9,7 +9,9 @@
 #include "windows/termination.h"
 #include "windows/waits.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 namespace {
 
 // The program's waits, which nothing here ends.
@@ -119,4 +121,4 @@ TEST(SpoolerPrinter, AfterAFailedWriteNothingMoreIsSent) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -7,7 +7,9 @@
 
 #include "windows/waits.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 namespace {
 
 // Console close, logoff and shutdown end the run; the handler holds the
@@ -63,4 +65,4 @@ TEST(Waits, PrepareFirstAndEndOnATermination) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -1,6 +1,8 @@
 #include "windows/waits.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 namespace {
 
@@ -59,4 +61,4 @@ WaitResult Waits::untilReady(HANDLE handle) {
   }
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

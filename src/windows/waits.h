@@ -15,7 +15,9 @@
 #include "host/wait_preparation.h"
 #include "windows/termination.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 // What a wait needs of the console's keyboard.
 class WatchedKeys {
@@ -82,4 +84,4 @@ class Waits {
   WatchedKeys* keys_ = nullptr;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -7,7 +7,9 @@
 #include "windows/wide_text.h"
 #include "windows/windows_faults.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 namespace {
 
@@ -292,4 +294,4 @@ FileFault WindowsFileSystem::close(FileHandle handle) {
   return FileFault::none;
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -15,7 +15,9 @@
 #include "host/file_system.h"
 #include "windows/waits.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 class WindowsFileSystem final : public FileSystem {
  public:
@@ -66,4 +68,4 @@ class WindowsFileSystem final : public FileSystem {
 // or with a name that code page 437 cannot write.
 std::optional<std::vector<std::string>> componentsBelowDrive(std::wstring_view path);
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

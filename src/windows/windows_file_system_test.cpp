@@ -11,7 +11,9 @@
 #include "windows/termination.h"
 #include "windows/waits.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 namespace {
 
 // The program's waits, which nothing here ends.
@@ -205,4 +207,4 @@ TEST(WindowsFileSystem, BoardPathsFindTheirFiles) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -167,7 +167,7 @@ class ProgramRun {
     keyboard.keys.push_back("f");
     host::WaitPreparation preparation;
     host::Host host{files, keyboard, display, printer, clock, systemConsole, preparation};
-    runProgram(host);
+    flow::runProgram(host);
     const std::string& screen = display.events;
     const auto trap = screen.rfind("\a\n\a");
     if (trap == std::string::npos) return std::nullopt;

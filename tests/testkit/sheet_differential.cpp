@@ -124,11 +124,11 @@ SheetTrace runSheetCase(const SheetCase& c, bool byTemplates, std::size_t writeB
   TracingFileSystem tracing(files, trace.events);
   FakeDisplay display;
   FakeKeyboard keyboard;
-  Console console(display, keyboard);
+  console::Console console(display, keyboard);
   FakePrinter printer;
   FixedClock clock;
   clock.date = c.date;
-  OutputChannel channel(console, tracing, printer);
+  console::OutputChannel channel(console, tracing, printer);
   channel.holdFullBlocksUpTo(writeBytes);
   // The trap reports a failure met at the close just as one met before it:
   // the outcome tells only their order.
@@ -138,7 +138,7 @@ SheetTrace runSheetCase(const SheetCase& c, bool byTemplates, std::size_t writeB
   };
 
   enterStep(1050);
-  channel.openChannel(ChannelTarget(filePath, !c.oldContents));
+  channel.openChannel(console::ChannelTarget(filePath, !c.oldContents));
   // The faults start after the opening, which is not what is compared.
   if (c.capacity) files.setCapacity(filePath, *c.capacity);
   if (c.fault) files.failOn(filePath, c.fault->op, c.fault->fault, c.fault->after);

@@ -121,5 +121,21 @@ TEST(BlockFileSink, AFifoThatStopsReadingEndsTheRun) {
   EXPECT_EQ(disk.files.openHandles(), 0);
 }
 
+// Full blocks held back wait for the ones behind them, but the first goes out
+// at once with the cut of the old contents: a file that cannot be written
+// shows it at the first block.
+TEST(BlockFileSink, HeldBackBlocksWaitButTheFirstGoesAtOnce) {
+  Disk disk(Kind::heldBack, 1 << 20);
+  const std::string bytes = listing();
+  enterStep(2170);
+  disk.sink->write({reinterpret_cast<const std::uint8_t*>(bytes.data()), 3 * block + 1});
+  EXPECT_EQ(disk.files.contents(filePath), bytes.substr(0, block));
+  // Before a wait, what is held back goes out.
+  disk.sink->prepareForWait(host::WaitKind::watched);
+  EXPECT_EQ(disk.files.contents(filePath), bytes.substr(0, 3 * block));
+  disk.sink->close();
+  EXPECT_EQ(disk.files.contents(filePath), bytes.substr(0, 3 * block + 1));
+}
+
 }  // namespace
 }  // namespace kestrane::console

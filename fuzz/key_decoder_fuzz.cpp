@@ -25,7 +25,7 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-void takeKeys(kestrane::host::KeyDecoder& decoder) {
+void takeKeys(kestrane::console::KeyDecoder& decoder) {
   while (decoder.hasKey()) {
     const std::string key = decoder.takeKey();
     if (key.size() == 1) {
@@ -39,7 +39,7 @@ void takeKeys(kestrane::host::KeyDecoder& decoder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  kestrane::host::KeyDecoder decoder;
+  kestrane::console::KeyDecoder decoder;
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint8_t byte = data[i];
     if (byte == gapEvent) {

@@ -47,7 +47,7 @@ bool isControl(std::uint8_t byte) {
          (byte >= 28 && byte <= 31);
 }
 
-void checkScreen(const kestrane::ScreenModel& screen) {
+void checkScreen(const kestrane::console::ScreenModel& screen) {
   const kestrane::host::ScreenImage& image = screen.image();
   require(image.cursorRow >= 1 && image.cursorRow <= kestrane::host::screenRows - 1);
   require(image.cursorColumn >= 1 && image.cursorColumn <= kestrane::host::screenColumns);
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const bool inRuns = (data[0] & 1) != 0;
   CountingDisplay display;
-  kestrane::ScreenModel screen(display);
+  kestrane::console::ScreenModel screen(display);
   checkScreen(screen);
 
   std::size_t i = 1;

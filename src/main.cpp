@@ -23,6 +23,7 @@
 
 int main() {
   using namespace kestrane::host;
+  using namespace kestrane::posix;
 
   // Before any descriptor is opened: a closed standard stream must not be
   // taken over by the wake-up pipe or a file.
@@ -35,23 +36,19 @@ int main() {
   // flow registers what holds it back), and a termination request or the
   // operator's Esc ends it.
   WaitPreparation preparation;
-  Waits waits(events, &preparation);
+  Waits waits(events, preparation);
 
-  PosixFileSystem files(&waits);
+  PosixFileSystem files(waits);
 
   std::unique_ptr<Keyboard> keyboard;
   if (isatty(STDIN_FILENO)) {
-    auto terminalKeyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO, events);
-    terminalKeyboard->waitThrough(waits);
-    keyboard = std::move(terminalKeyboard);
+    keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO, waits);
   } else {
-    auto redirected = std::make_unique<RedirectedKeyboard>(STDIN_FILENO, events);
-    redirected->waitThrough(waits);
-    keyboard = std::move(redirected);
+    keyboard = std::make_unique<RedirectedKeyboard>(STDIN_FILENO, waits);
   }
 
   FdTerminalLink terminal(STDOUT_FILENO, waits);
-  FdOutputPort standardOutput(STDOUT_FILENO, &waits);
+  FdOutputPort standardOutput(STDOUT_FILENO, waits);
   std::unique_ptr<TtyDisplay> ttyDisplay;
   std::unique_ptr<TranscriptDisplay> transcript;
   Display* display = nullptr;
@@ -65,23 +62,21 @@ int main() {
     display = transcript.get();
   }
 
-  LpPrinter printer;
-  printer.waitThrough(&waits);
+  LpPrinter printer(waits);
   SystemClock clock;
-  PosixSystemConsole systemConsole;
+  PosixSystemConsole systemConsole(waits);
   // The system console shares standard output with the display.
   systemConsole.setBeforeFirstWrite([&ttyDisplay, &transcript] {
     if (ttyDisplay) ttyDisplay->release();
     if (transcript) transcript->finish();
   });
 
-  Host host{files, *keyboard, *display, printer, clock, systemConsole, &preparation};
-  const int status = kestrane::runProgram(host);
+  Host host{files, *keyboard, *display, printer, clock, systemConsole, preparation};
+  const int status = kestrane::flow::runProgram(host);
 
   if (ttyDisplay) ttyDisplay->finish();
   if (transcript) transcript->finish();
   events.setResizeHandler(nullptr);
-  waits.watchKeys(nullptr);
   settings.restore();
   return status;
 }

@@ -22,6 +22,7 @@
 
 int main() {
   using namespace kestrane::host;
+  using namespace kestrane::windows;
 
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -34,16 +35,15 @@ int main() {
   // flow registers what holds it back), and a termination request or the
   // operator's Esc ends it.
   WaitPreparation preparation;
-  Waits waits(termination, &preparation);
+  Waits waits(termination, preparation);
 
-  WindowsFileSystem files(&waits);
+  WindowsFileSystem files(waits);
 
   std::unique_ptr<ConsoleKeyboard> consoleKeyboard;
   std::unique_ptr<RedirectedKeyboard> redirectedKeyboard;
   Keyboard* keyboard = nullptr;
   if (isConsole(input)) {
     consoleKeyboard = std::make_unique<ConsoleKeyboard>(input, waits);
-    waits.watchKeys(consoleKeyboard.get());
     termination.takeCtrlCAsKey(input);
     keyboard = consoleKeyboard.get();
   } else {
@@ -71,7 +71,7 @@ int main() {
   }
 
   WindowsSpooler spooler;
-  SpoolerPrinter printer(spooler, &waits);
+  SpoolerPrinter printer(spooler, waits);
   SystemClock clock;
   WindowsSystemConsole systemConsole(input, output);
   // The system console shares standard output with the display.
@@ -80,13 +80,12 @@ int main() {
     if (transcript) transcript->finish();
   });
 
-  Host host{files, *keyboard, *display, printer, clock, systemConsole, &preparation};
-  const int status = kestrane::runProgram(host);
+  Host host{files, *keyboard, *display, printer, clock, systemConsole, preparation};
+  const int status = kestrane::flow::runProgram(host);
 
   if (consoleDisplay) consoleDisplay->finish();
   if (transcript) transcript->finish();
   if (consoleKeyboard) consoleKeyboard->setResizeHandler(nullptr);
-  waits.watchKeys(nullptr);
   termination.takeCtrlCAsKey(nullptr);
   modes.restore();
   termination.runEnded();

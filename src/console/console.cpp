@@ -4,7 +4,7 @@
 
 #include "base/failure.h"
 
-namespace kestrane {
+namespace kestrane::console {
 
 Console::Console(host::Display& display, host::Keyboard& keyboard) : screen_(display), keyboard_(keyboard) {}
 
@@ -43,14 +43,9 @@ std::string Console::waitKey() {
 void Console::discardTyped() { keyboard_.discardTyped(); }
 
 void Console::present() {
-  // A wait met while the screen goes out (a terminal that takes no more)
-  // does not present it again.
-  if (presenting_) return;
-  presenting_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{presenting_};
+  // A wait met while the screen goes out (a terminal that takes no more) is
+  // the display's own, which brings nothing up to date: the screen is not
+  // presented again from inside.
   presentedChanges_ = screen_.changes();
   screen_.display().present(screen_.image());
 }
@@ -71,4 +66,4 @@ int Console::column() const {
   return image.pastLastColumn ? host::screenColumns + 1 : image.cursorColumn;
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::console

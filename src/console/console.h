@@ -9,7 +9,7 @@
 #include "host/keyboard.h"
 #include "host/wait_preparation.h"
 
-namespace kestrane {
+namespace kestrane::console {
 
 // Before every wait the console presents its screen, so the operator sees
 // what the program has drawn while it waits (a WaitPreparer).
@@ -50,8 +50,7 @@ class Console final : public LineSink, public host::WaitPreparer {
  private:
   ScreenModel screen_;
   host::Keyboard& keyboard_;
-  bool presenting_ = false;
   std::uint64_t presentedChanges_ = 0;
 };
 
-}  // namespace kestrane
+}  // namespace kestrane::console

@@ -8,7 +8,7 @@
 #include "base/failure.h"
 #include "testkit/fakes.h"
 
-namespace kestrane {
+namespace kestrane::console {
 namespace {
 
 using testkit::FakeDisplay;
@@ -240,4 +240,4 @@ TEST_F(ConsoleTest, EndOfInputEndsTheProgram) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::console

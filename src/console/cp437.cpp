@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-namespace kestrane::host {
+namespace kestrane::console {
 namespace {
 
 constexpr std::array<char16_t, 256> unicodeOf = {
@@ -128,4 +128,4 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t character) {
   return it->byte;
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::console

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace kestrane::host {
+namespace kestrane::console {
 
 // The Unicode character of a code page 437 byte. The bytes 0x01 to 0x1F and
 // 0x7F are their graphic characters (0x01 is U+263A, 0x7F is U+2302); 0x00
@@ -22,4 +22,4 @@ std::string_view cp437Glyph(std::uint8_t byte);
 // (U+263A gives 0x01, U+00E9 gives 0x82). Control characters have none.
 std::optional<std::uint8_t> unicodeToCp437(char32_t character);
 
-}  // namespace kestrane::host
+}  // namespace kestrane::console

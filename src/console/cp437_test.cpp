@@ -7,7 +7,7 @@
 
 #include "testkit/cp437_reference.h"
 
-namespace kestrane::host {
+namespace kestrane::console {
 namespace {
 
 struct GlyphCase {
@@ -83,4 +83,4 @@ TEST(Cp437, CharactersOutsideTheCodePageHaveNoByte) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::console

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace kestrane {
+namespace kestrane::console {
 
 enum class Destination { screen, printer, textFile };
 
@@ -23,4 +23,4 @@ constexpr std::string_view destinationName(Destination destination) {
   return "KESTRANE.TXT";
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::console

@@ -6,7 +6,7 @@
 #include "host/keys.h"
 #include "console/cp437.h"
 
-namespace kestrane::host {
+namespace kestrane::console {
 namespace {
 
 using keys::esc;
@@ -439,4 +439,4 @@ void KeyDecoder::timeoutExpired() {
   }
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::console

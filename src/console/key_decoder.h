@@ -16,7 +16,7 @@
 #include <span>
 #include <string>
 
-namespace kestrane::host {
+namespace kestrane::console {
 
 // The PC's code for a function, cursor or editing key given by its code
 // without a modifier (F1 59, Up 72), with the modifiers held: the PC keeps
@@ -82,4 +82,4 @@ class KeyDecoder {
   std::uint64_t escKeys_ = 0;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::console

@@ -7,7 +7,7 @@
 
 #include "testkit/scan_key.h"
 
-namespace kestrane::host {
+namespace kestrane::console {
 namespace {
 
 using testkit::scan;
@@ -216,9 +216,9 @@ TEST(KeyDecoder, ResetForgetsKeysAndHeldBytes) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::console
 
-namespace kestrane::host {
+namespace kestrane::console {
 namespace {
 
 // The PC's codes of a key by its own code and the modifiers held, for the
@@ -252,4 +252,4 @@ TEST(AltKeyCode, TheCodeOfTheKeyACharacterIsOn) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::console

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-namespace kestrane {
+namespace kestrane::console {
 
 // A destination that holds its bytes in blocks (the text file) can also take
 // a run of bytes laid out in place, right behind the bytes it holds, as if the
@@ -56,4 +56,11 @@ class LineSink {
   }
 };
 
+}  // namespace kestrane::console
+
+namespace kestrane {
+// The sheet pipeline, whose folder keeps its own names for now, names the
+// lines' destination as kestrane's.
+using console::BlockBuffer;
+using console::LineSink;
 }  // namespace kestrane

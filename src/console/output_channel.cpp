@@ -1,76 +1,36 @@
 #include "console/output_channel.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "base/failure.h"
+#include "console/printer_sink.h"
+#include "console/screen_sink.h"
 #include "host/file_fault_codes.h"
 
-namespace kestrane {
-
-namespace {
-
-using host::FileFault;
-using host::PrinterFault;
-
-[[noreturn]] void raiseOutputError(host::FileOperation operation, FileFault fault) {
-  host::raiseFileError(host::FileRole::outputFile, operation, fault);
-}
-
-ErrorCode writeErrorCode(FileFault fault) {
-  return host::errorCodeFor(host::FileRole::outputFile, host::FileOperation::write, fault);
-}
-
-// `closing`: the channel is being closed, where a termination request that
-// ended a wait has nothing left to end.
-void checkPrinter(PrinterFault fault, bool closing = false) {
-  switch (fault) {
-    case PrinterFault::none:
-      return;
-    case PrinterFault::stopped:
-      if (closing) return;
-      endProgram();
-    case PrinterFault::notReady:
-      raiseError(error::deviceTimeout);
-    case PrinterFault::outOfPaper:
-      raiseError(error::outOfPaper);
-    case PrinterFault::writeFault:
-      raiseError(error::deviceFault);
-    default:
-      raiseError(error::deviceIoError);
-  }
-}
-
-constexpr std::uint8_t endOfFileByte = 26;
-
-}  // namespace
+namespace kestrane::console {
 
 OutputChannel::OutputChannel(Console& console, host::FileSystem& files, host::Printer& printer)
-    : console_(console), files_(files), printer_(printer), buffer_(blockSize + laidOutRoom) {}
-
-void OutputChannel::holdFullBlocksUpTo(std::size_t bytes) {
-  fullBlockLimit_ = std::max(blockSize, bytes / blockSize * blockSize);
-}
+    : console_(console), files_(files), printer_(printer) {}
 
 void OutputChannel::openChannel(const ChannelTarget& target, std::span<const host::FileHandle> boardFiles) {
-  const Destination destination = target.destination;
-  destination_ = destination;
-  if (destination == Destination::screen) {
-    open_ = true;
-    return;
+  destination_ = target.destination;
+  switch (target.destination) {
+    case Destination::screen: sink_ = std::make_unique<ScreenSink>(console_); break;
+    case Destination::printer: sink_ = std::make_unique<PrinterSink>(printer_); break;
+    case Destination::textFile: sink_ = openFileSink(target, boardFiles); break;
   }
-  if (destination == Destination::printer) {
-    checkPrinter(printer_.open());
-    open_ = true;
-    return;
-  }
+  blocks_ = dynamic_cast<BlockFileSink*>(sink_.get());
+  open_ = true;
+}
 
+std::unique_ptr<OutputSink> OutputChannel::openFileSink(const ChannelTarget& target,
+                                                        std::span<const host::FileHandle> boardFiles) {
   // The text file, where the look-up found it; a missing file is created
   // and opened in one step.
   host::FileHandle handle = -1;
   bool regular = false;
-  FileFault fault = files_.openOutput(target.hostPath, target.create, handle, regular);
-  if (fault != FileFault::none) raiseOutputError(host::FileOperation::open, fault);
+  const host::FileFault fault = files_.openOutput(target.hostPath, target.create, handle, regular);
+  if (fault != host::FileFault::none) {
+    host::raiseFileError(host::FileRole::outputFile, host::FileOperation::open, fault);
+  }
   for (host::FileHandle board : boardFiles) {
     if (board >= 0 && files_.sameFile(handle, board)) {
       (void)files_.close(handle);
@@ -80,233 +40,34 @@ void OutputChannel::openChannel(const ChannelTarget& target, std::span<const hos
   // The old contents of an ordinary file stay until the first write-out cuts
   // them away, which happens at the latest when the channel is closed. A
   // device or a FIFO has nothing to cut: it just takes the listing.
-  file_ = handle;
-  ordinaryFile_ = regular;
-  cutPending_ = regular;
-  // Only an ordinary file holds full blocks back: a FIFO or a device takes
-  // each block as it fills, since something may be waiting for it.
-  pendingLimit_ = regular ? fullBlockLimit_ : blockSize;
-  buffer_.assign(pendingLimit_ + laidOutRoom, 0);
-  pendingLabels_.assign(pendingLimit_ / blockSize, 0);
-  pendingBytes_ = 0;
-  held_ = 0;
-  open_ = true;
+  if (regular) return std::make_unique<OrdinaryFileSink>(files_, handle, fullBlockLimit_);
+  return std::make_unique<StreamFileSink>(files_, handle);
 }
 
-void OutputChannel::writeBytesTheLongerWay(std::span<const std::uint8_t> bytes) {
-  if (!open_ || bytes.empty()) return;
-  switch (destination_) {
-    case Destination::textFile: holdInBlocks(bytes); return;
-    case Destination::printer:
-      sendToPrinter(bytes);
-      return;
-    case Destination::screen:
-      console_.writeBytes(bytes);
-      return;
-  }
+// A closed channel keeps the lines of its destination: the screen's, before
+// it was ever opened.
+int OutputChannel::lineWidth() const {
+  if (sink_ != nullptr) return sink_->lineWidth();
+  return destination_ == Destination::screen ? ScreenSink(console_).lineWidth() : 0;
 }
 
-void OutputChannel::holdInBlocks(std::span<const std::uint8_t> bytes) {
-  const std::uint8_t* next = bytes.data();
-  const std::uint8_t* const end = next + bytes.size();
-  while (next != end) {
-    if (held_ == blockSize) holdBackBlock(currentStep());
-    std::size_t count = std::min(blockSize - held_, static_cast<std::size_t>(end - next));
-    std::memcpy(block() + held_, next, count);
-    held_ += count;
-    next += count;
-  }
+int OutputChannel::column() const {
+  if (sink_ != nullptr) return sink_->column();
+  return destination_ == Destination::screen ? ScreenSink(console_).column() : 1;
 }
-
-void OutputChannel::sendToPrinter(std::span<const std::uint8_t> bytes) {
-  // The printer never receives a byte 26: the runs between them go out.
-  const std::uint8_t* next = bytes.data();
-  const std::uint8_t* const end = next + bytes.size();
-  while (next != end) {
-    const std::uint8_t* stop = std::find(next, end, endOfFileByte);
-    if (stop != next) checkPrinterSend(printer_.write({next, stop}));
-    next = stop == end ? end : stop + 1;
-  }
-}
-
-void OutputChannel::checkPrinterSend(PrinterFault fault) {
-  if (fault == PrinterFault::none) return;
-  // A send that a termination request ended is no failure.
-  if (fault != PrinterFault::stopped) printerFailed_ = true;
-  checkPrinter(fault);
-}
-
-int OutputChannel::lineWidth() const { return destination_ == Destination::screen ? host::screenColumns : 0; }
-
-int OutputChannel::column() const { return destination_ == Destination::screen ? console_.column() : 1; }
-
-void OutputChannel::flushPrinter() { checkPrinterSend(printer_.flush()); }
 
 void OutputChannel::closeChannel() {
   if (!open_) return;
   open_ = false;
-  switch (destination_) {
-    case Destination::screen:
-      return;
-    case Destination::printer: {
-      // After a failed send the printer holds nothing more to send: the job
-      // is ended without another word, since its failure is already reported.
-      const PrinterFault fault = printer_.close();
-      if (!printerFailed_) checkPrinter(fault, true);
-      return;
+  // The sink is gone however its close ends.
+  struct Drop {
+    OutputChannel& channel;
+    ~Drop() {
+      channel.blocks_ = nullptr;
+      channel.sink_.reset();
     }
-    case Destination::textFile: {
-      // The file is closed however the last write-out ends: a failure of it
-      // goes to the trap with no handle left open. The close's own answer
-      // counts only after a write-out that succeeded: a file share reports
-      // there what it could not store.
-      FileFault closed = FileFault::none;
-      {
-        struct CloseFile {
-          OutputChannel& channel;
-          FileFault& answer;
-          ~CloseFile() {
-            answer = channel.files_.close(channel.file_);
-            channel.file_ = -1;
-          }
-        } closeFile{*this, closed};
-        commitPending();
-        writeOutLastBlock();
-      }
-      if (closed != FileFault::none) raiseOutputError(host::FileOperation::close, closed);
-      return;
-    }
-  }
+  } drop{*this};
+  sink_->close();
 }
 
-void OutputChannel::holdBackBlock(StepLabel label) {
-  pendingLabels_[pendingBytes_ / blockSize] = label;
-  pendingBytes_ += blockSize;
-  held_ -= blockSize;
-  // The first block goes out at once, with the cut of the old contents: a
-  // file that cannot be written, or a share that is slow, shows it there, at
-  // the first block, as with a write-out for every block.
-  if (pendingBytes_ == pendingLimit_ || cutPending_) commitPending();
-}
-
-void OutputChannel::commitPending() {
-  if (pendingBytes_ == 0) return;
-  // What is held is taken over before the file system is asked, so a
-  // write-out that fails is never tried again and nothing behind it stays
-  // held: what the disk did not take of the failing block is lost, what it
-  // took stays.
-  const std::size_t count = pendingBytes_;
-  const std::size_t behind = held_;
-  pendingBytes_ = 0;
-  held_ = 0;
-  // Nothing holds a block back while they are written: the labels stay.
-  const std::vector<StepLabel>& labels = pendingLabels_;
-
-  cutIfPending(labels.front());
-  const std::uint8_t* const bytes = buffer_.data();
-  std::size_t from = 0;
-  if (count > blockSize) {
-    // All the blocks in one write. When the disk takes less, the rest goes
-    // block by block, so that each block meets what its own write-out would
-    // have met, under its own label. The blocks the disk took whole are
-    // written; if it stopped inside a block, that block's own write-out
-    // would have been answered the same up to there (the disk answers by
-    // where in the file a write reaches), so it goes on from that answer; a
-    // block the disk took nothing of is written out afresh.
-    WriteAnswer answer;
-    answer.fault = files_.write(file_, std::span(bytes, count), answer.written);
-    answer.written = std::min(answer.written, count);
-    from = answer.written / blockSize * blockSize;
-    if (from < count && answer.written > from) {
-      answer.written -= from;
-      writeOutBlock(bytes + from, blockSize, labels[from / blockSize], false, &answer);
-      from += blockSize;
-    }
-  }
-  for (; from < count; from += blockSize) writeOutBlock(bytes + from, blockSize, labels[from / blockSize]);
-
-  std::memmove(buffer_.data(), buffer_.data() + count, behind);
-  held_ = behind;
-}
-
-void OutputChannel::writeOutLastBlock() {
-  const std::size_t count = held_;
-  held_ = 0;
-  const StepLabel label = currentStep();
-  cutIfPending(label);
-  writeOutBlock(block(), count, label, true);
-}
-
-void OutputChannel::cutIfPending(StepLabel label) {
-  // The pending cut is taken over before the file system is asked, like the blocks.
-  if (!cutPending_) return;
-  cutPending_ = false;
-  FileFault fault = files_.truncate(file_);
-  if (fault != FileFault::none) {
-    enterStep(label);
-    raiseOutputError(host::FileOperation::write, fault);
-  }
-}
-
-void OutputChannel::writeOutBlock(const std::uint8_t* bytes, std::size_t count, StepLabel label, bool closing,
-                                  const WriteAnswer* answered) {
-  auto fail = [label](ErrorCode code) {
-    enterStep(label);
-    raiseError(code);
-  };
-  std::size_t stored = 0;
-  bool shortWrite = false;
-  while (stored < count) {
-    std::size_t written = 0;
-    FileFault fault = FileFault::none;
-    if (answered != nullptr) {
-      written = answered->written;
-      fault = answered->fault;
-      answered = nullptr;
-    } else {
-      fault = files_.write(file_, std::span(bytes + stored, count - stored), written);
-    }
-    written = std::min(written, count - stored);
-    stored += written;
-    // Told to stop while a FIFO or device took nothing: the rest is dropped,
-    // and the run ends as at its normal end.
-    if (fault == FileFault::stopped) {
-      if (closing) return;
-      endProgram();
-    }
-    // A fault after the disk took only part of the block is the full disk.
-    if (fault != FileFault::none) fail(shortWrite ? error::diskFull : writeErrorCode(fault));
-    if (stored < count) {
-      if (written == 0) fail(error::diskFull);
-      shortWrite = true;
-    }
-  }
-}
-
-BlockBuffer* OutputChannel::blockBuffer() { return open_ && destination_ == Destination::textFile ? this : nullptr; }
-
-std::uint8_t* OutputChannel::spaceBehindHeld(std::size_t size) {
-  return size <= buffer_.size() - pendingBytes_ - held_ ? block() + held_ : nullptr;
-}
-
-void OutputChannel::appendRun(std::size_t count, std::span<const StepStart> boundaries) {
-  // The run stands behind the held bytes, so block and run are one stretch
-  // of the buffer. Every time a byte of it meets a full block (the byte
-  // blockSize bytes behind the block's start), that block is held back under
-  // the byte's label, as writeBytes() would have done; the rest of the
-  // stretch stays behind it.
-  std::size_t meeting = blockSize - held_;  // the byte's offset in the run
-  std::size_t passed = 0;                   // the step starts at or before it
-  held_ += count;
-  while (held_ > blockSize) {
-    // The bytes that meet full blocks come in order, as do the step starts,
-    // several of which a block passes: four at a time, then one by one.
-    while (passed + 4 <= boundaries.size() && boundaries[passed + 3].offset <= meeting) passed += 4;
-    while (passed < boundaries.size() && boundaries[passed].offset <= meeting) ++passed;
-    if (passed != 0) enterStep(boundaries[passed - 1].label);
-    holdBackBlock(currentStep());
-    meeting += blockSize;
-  }
-}
-
-}  // namespace kestrane
+}  // namespace kestrane::console

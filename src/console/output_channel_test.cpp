@@ -11,7 +11,7 @@
 #include "testkit/fake_file_system.h"
 #include "testkit/fakes.h"
 
-namespace kestrane {
+namespace kestrane::console {
 namespace {
 
 using host::FileFault;
@@ -516,4 +516,4 @@ TEST_F(ChannelTest, AfterAFailedSendThePrinterIsClosedWithoutAnotherReport) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::console

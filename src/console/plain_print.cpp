@@ -4,7 +4,7 @@
 
 #include "base/decimal.h"
 
-namespace kestrane {
+namespace kestrane::console {
 
 namespace {
 
@@ -44,4 +44,4 @@ void printInt32(LineSink& sink, std::int32_t value, LineMark mark) {
   printItem(sink, std::span<const std::uint8_t>(first, static_cast<std::size_t>(end - first)), mark);
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::console

@@ -10,7 +10,7 @@
 
 #include "console/line_sink.h"
 
-namespace kestrane {
+namespace kestrane::console {
 
 enum class LineMark { more, endsLine };
 
@@ -18,4 +18,10 @@ void printText(LineSink& sink, std::string_view text, LineMark mark);
 void printInt16(LineSink& sink, std::int16_t value, LineMark mark);
 void printInt32(LineSink& sink, std::int32_t value, LineMark mark);
 
+}  // namespace kestrane::console
+
+namespace kestrane {
+// As in line_sink.h: the sheet pipeline names these as kestrane's.
+using console::LineMark;
+using console::printText;
 }  // namespace kestrane

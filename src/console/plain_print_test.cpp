@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "testkit/fakes.h"
 
-namespace kestrane {
+namespace kestrane::console {
 namespace {
 
 using testkit::RecordingSink;
@@ -127,4 +127,4 @@ TEST(PlainPrint, WidthRuleOnTheScreen) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::console

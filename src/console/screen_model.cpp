@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace kestrane {
+namespace kestrane::console {
 
 namespace {
 
@@ -128,4 +128,4 @@ void ScreenModel::put(std::uint8_t byte) {
   }
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::console

@@ -8,7 +8,7 @@
 
 #include "host/display.h"
 
-namespace kestrane {
+namespace kestrane::console {
 
 class ScreenModel {
  public:
@@ -33,4 +33,4 @@ class ScreenModel {
   std::uint64_t changes_ = 0;
 };
 
-}  // namespace kestrane
+}  // namespace kestrane::console

@@ -6,7 +6,9 @@
 #include "boarddata/host_path.h"
 #include "host/file_fault_codes.h"
 
-namespace kestrane {
+namespace kestrane::flow {
+
+using namespace console;
 
 ChannelTarget findChannelTarget(host::FileSystem& files, Destination destination) {
   if (destination != Destination::textFile) return destination;
@@ -18,4 +20,4 @@ ChannelTarget findChannelTarget(host::FileSystem& files, Destination destination
   return ChannelTarget(std::move(where.path), where.fault == host::FileFault::noFile);
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::flow

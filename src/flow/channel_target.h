@@ -7,11 +7,13 @@
 #include "console/output_channel.h"
 #include "host/file_system.h"
 
-namespace kestrane {
+namespace kestrane::flow {
+
+using namespace console;
 
 // The screen and the printer as they are; the text file at the host path
 // found for it, to be created when nothing stands there. A look-up that
 // fails raises its code (76 for a working directory that is gone).
 ChannelTarget findChannelTarget(host::FileSystem& files, Destination destination);
 
-}  // namespace kestrane
+}  // namespace kestrane::flow

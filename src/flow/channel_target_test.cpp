@@ -11,7 +11,9 @@
 #include "testkit/fake_file_system.h"
 #include "testkit/fakes.h"
 
-namespace kestrane {
+namespace kestrane::flow {
+
+using namespace console;
 namespace {
 
 using host::FileFault;
@@ -93,4 +95,4 @@ TEST_F(ChannelTargetTest, ALookUpThatFailsRaisesTheCodeOfItsFault) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::flow

@@ -4,7 +4,9 @@
 
 #include "console/plain_print.h"
 
-namespace kestrane {
+namespace kestrane::flow {
+
+using namespace console;
 
 namespace {
 
@@ -90,4 +92,4 @@ void runErrorTrap(RunState& run, const Failure& raised) {
   console.present();
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::flow

@@ -5,7 +5,7 @@
 #include "base/failure.h"
 #include "flow/run_state.h"
 
-namespace kestrane {
+namespace kestrane::flow {
 
 void runErrorTrap(RunState& run, const Failure& failure);
 
@@ -13,4 +13,4 @@ void runErrorTrap(RunState& run, const Failure& failure);
 // failure's error code and step label, as hexadecimal "CCCC:LLLL".
 std::string failurePlace(const Failure& failure);
 
-}  // namespace kestrane
+}  // namespace kestrane::flow

@@ -8,7 +8,9 @@
 #include "flow/run_state.h"
 #include "flow/startup.h"
 
-namespace kestrane {
+namespace kestrane::flow {
+
+using namespace console;
 
 int runProgram(host::Host& host) {
   Console console(host.display, host.keyboard);
@@ -43,4 +45,4 @@ int runProgram(host::Host& host) {
   return 0;
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::flow

@@ -5,8 +5,8 @@
 
 #include "host/host.h"
 
-namespace kestrane {
+namespace kestrane::flow {
 
 int runProgram(host::Host& host);
 
-}  // namespace kestrane
+}  // namespace kestrane::flow

@@ -11,7 +11,9 @@
 #include "testkit/fake_file_system.h"
 #include "testkit/fakes.h"
 
-namespace kestrane {
+namespace kestrane::flow {
+
+using namespace console;
 namespace {
 
 using host::FileFault;
@@ -37,7 +39,8 @@ class ProgramTest : public ::testing::Test {
   // gets Esc.
   std::string run(std::initializer_list<std::string> keyList) {
     for (const auto& key : keyList) keyboard.keys.push_back(key);
-    host::Host host{files, keyboard, display, printer, clock, systemConsole};
+    host::WaitPreparation preparation;
+    host::Host host{files, keyboard, display, printer, clock, systemConsole, preparation};
     EXPECT_EQ(runProgram(host), 0);
     EXPECT_EQ(files.openHandles(), 0) << "a file was left open";
     return display.events;
@@ -340,7 +343,8 @@ TEST_F(ProgramTest, EachSheetIsHeadedWithTheDateOfItsOwnReadOfTheClock) {
       TurningClock turning({t.first, t.second});
       keyboard.keys.assign(8, " ");
       keyboard.keys.push_front(d.key);
-      host::Host host{files, keyboard, display, printer, turning, systemConsole};
+      host::WaitPreparation preparation;
+      host::Host host{files, keyboard, display, printer, turning, systemConsole, preparation};
       EXPECT_EQ(runProgram(host), 0);
       const std::string out = d.key == "s"   ? display.events
                               : d.key == "p" ? printer.received
@@ -369,4 +373,4 @@ TEST_F(ProgramTest, TheTrapsFullDiskIsReportedThroughTheSystemConsole) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::flow

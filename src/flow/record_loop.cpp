@@ -11,7 +11,9 @@
 #include "host/wait_preparation.h"
 #include "sheet/record_sheet.h"
 
-namespace kestrane {
+namespace kestrane::flow {
+
+using namespace console;
 
 namespace {
 
@@ -39,8 +41,8 @@ void openFiles(RunState& run, float& userCount) {
   // dropped before any wait); the screen, the printer and a FIFO or device
   // read each record at its turn.
   if (run.output.toOrdinaryFile()) {
-    run.usersFile->readAheadFromNowOn(run.host.waitPreparation);
-    run.supplementFile->readAheadFromNowOn(run.host.waitPreparation);
+    run.usersFile->readAheadFromNowOn(&run.host.waitPreparation);
+    run.supplementFile->readAheadFromNowOn(&run.host.waitPreparation);
   }
 }
 
@@ -121,4 +123,4 @@ void runRecordLoop(RunState& run) {
   enterStep(1540);
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::flow

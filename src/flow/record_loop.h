@@ -4,8 +4,8 @@
 
 #include "flow/run_state.h"
 
-namespace kestrane {
+namespace kestrane::flow {
 
 void runRecordLoop(RunState& run);
 
-}  // namespace kestrane
+}  // namespace kestrane::flow

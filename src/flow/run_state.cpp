@@ -1,6 +1,8 @@
 #include "flow/run_state.h"
 
-namespace kestrane {
+namespace kestrane::flow {
+
+using namespace console;
 
 namespace {
 void closeBoardFiles(RunState& run) noexcept {
@@ -19,4 +21,4 @@ void closeOpenFiles(RunState& run) {
   closeBoardFiles(run);
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::flow

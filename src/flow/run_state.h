@@ -15,7 +15,9 @@
 #include "console/output_channel.h"
 #include "host/host.h"
 
-namespace kestrane {
+namespace kestrane::flow {
+
+using namespace console;
 
 struct RunState {
   RunState(host::Host& hostLayer, Console& screen)
@@ -53,4 +55,4 @@ struct RunState {
 // could not store); the board files are closed all the same.
 void closeOpenFiles(RunState& run);
 
-}  // namespace kestrane
+}  // namespace kestrane::flow

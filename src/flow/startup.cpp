@@ -7,7 +7,9 @@
 #include "console/plain_print.h"
 #include "host/keys.h"
 
-namespace kestrane {
+namespace kestrane::flow {
+
+using namespace console;
 
 namespace {
 constexpr std::string_view prompt = " Output to [S]creen, [P]rinter, [F]ile or [Esc]? ";
@@ -78,4 +80,4 @@ std::optional<Destination> chooseDestination(Console& console) {
   }
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::flow

@@ -10,7 +10,9 @@
 #include "console/destination.h"
 #include "host/file_system.h"
 
-namespace kestrane {
+namespace kestrane::flow {
+
+using namespace console;
 
 struct StartUpResult {
   std::string dataDirectory;
@@ -26,4 +28,4 @@ StartUpResult readConfiguration(host::FileSystem& files);
 // operator pressed Esc.
 std::optional<Destination> chooseDestination(Console& console);
 
-}  // namespace kestrane
+}  // namespace kestrane::flow

@@ -123,6 +123,12 @@ class FileSystem {
   // even when the answer is a fault.
   virtual FileFault write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) = 0;
 
+  // Writes to a FIFO or a device (a handle that openOutput found not
+  // `regular`), which may take nothing for ever: it waits for room through
+  // the program's waits, which a termination request ends (FileFault::stopped,
+  // with `written` telling what was taken before).
+  virtual FileFault writeStream(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) = 0;
+
   // Cuts the file to length 0 and puts the write position at its start.
   virtual FileFault truncate(FileHandle handle) = 0;
 

@@ -19,8 +19,8 @@ struct Host {
   Clock& clock;
   SystemConsole& systemConsole;
   // Where the parts that hold the world back register, so that every wait
-  // of the host layer brings it up to date first; null when nothing waits.
-  WaitPreparation* waitPreparation = nullptr;
+  // of the host layer brings it up to date first.
+  WaitPreparation& waitPreparation;
 };
 
 }  // namespace kestrane::host

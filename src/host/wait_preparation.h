@@ -39,10 +39,11 @@ class WaitPreparation {
   // Not from inside a preparer.
   void remove(WaitPreparer& preparer) { std::erase(preparers_, &preparer); }
 
-  // Runs every preparer. A wait that a preparer meets itself (the screen
-  // sent to a terminal that takes no more) runs none again.
-  void prepare(WaitKind kind) {
-    if (preparing_) return;
+  // Runs every preparer, and tells whether it did. The one guard against
+  // re-entry: a wait that a preparer meets itself (the screen sent to a
+  // terminal that takes no more) runs none again.
+  bool prepare(WaitKind kind) {
+    if (preparing_) return false;
     struct Running {
       bool& flag;
       explicit Running(bool& f) : flag(f) { flag = true; }
@@ -51,6 +52,7 @@ class WaitPreparation {
     // By index, without a copy: this runs before every call on a file. A
     // preparer registered meanwhile runs too.
     for (std::size_t i = 0; i < preparers_.size(); ++i) preparers_[i]->prepareForWait(kind);
+    return true;
   }
 
   // True while the preparers run: a wait met then is part of bringing the
@@ -70,12 +72,11 @@ class WaitPreparation {
   bool writingSheet_ = false;
 };
 
-// Marks a sheet as being written for as long as it lives; `preparation` may
-// be null.
+// Marks a sheet as being written for as long as it lives.
 class SheetBeingWritten {
  public:
-  explicit SheetBeingWritten(WaitPreparation* preparation) : preparation_(preparation) {
-    if (preparation_ != nullptr) preparation_->setWritingSheet(true);
+  explicit SheetBeingWritten(WaitPreparation& preparation) : preparation_(&preparation) {
+    preparation_->setWritingSheet(true);
   }
   ~SheetBeingWritten() { end(); }
   SheetBeingWritten(const SheetBeingWritten&) = delete;
@@ -90,9 +91,13 @@ class SheetBeingWritten {
   WaitPreparation* preparation_;
 };
 
-// Registers a preparer for as long as it lives; `preparation` may be null.
+// Registers a preparer for as long as it lives.
 class PreparerRegistration {
  public:
+  PreparerRegistration(WaitPreparation& preparation, WaitPreparer& preparer)
+      : PreparerRegistration(&preparation, preparer) {}
+  // For a part that may be used where no wait is prepared (a board file
+  // read in a test): a null `preparation` registers nothing.
   PreparerRegistration(WaitPreparation* preparation, WaitPreparer& preparer)
       : preparation_(preparation), preparer_(preparer) {
     if (preparation_ != nullptr) preparation_->add(preparer_);

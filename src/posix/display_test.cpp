@@ -7,7 +7,9 @@
 #include "posix/transcript_display.h"
 #include "posix/tty_display.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 namespace {
 
 class StringLink final : public TerminalLink {
@@ -234,4 +236,4 @@ TEST(TranscriptDisplay, WritesOutAtTheEnd) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -9,7 +9,7 @@
 
 #include "posix/posix_file_system.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
 
 namespace {
 
@@ -166,4 +166,4 @@ void makeFileCall(FileCall& call, const char* path, std::uint8_t* data) {
   }
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace kestrane::host {
+namespace kestrane::posix {
 
 enum class FileCallOp : std::uint8_t {
   statfs,            // the directory at the path: is it on a share? (onShare)
@@ -46,4 +46,4 @@ void makeFileCall(FileCall& call, const char* path, std::uint8_t* data);
 // The file system of the descriptor is a network or FUSE share.
 bool descriptorOnShare(int fd);
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

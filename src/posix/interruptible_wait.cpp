@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 namespace {
 
@@ -48,9 +50,7 @@ bool readyAtOnce(int fd, short events) {
 
 }  // namespace
 
-void Waits::beforeUnwatchedCall() {
-  if (preparation_ != nullptr) preparation_->prepare(WaitKind::unwatched);
-}
+void Waits::beforeUnwatchedCall() { preparation_.prepare(WaitKind::unwatched); }
 
 bool Waits::escEnds() {
   if (keys_ == nullptr || keys_->escKeysHeld() == 0) return false;
@@ -90,28 +90,32 @@ bool Waits::graceEnds(int& timeoutMs) {
   return false;
 }
 
-Waits::Woken Waits::sleep(int fd, short events, int timeoutMs, Purpose purpose) {
+WaitResult Waits::sleep(int fd, short events, int timeoutMs, Purpose purpose) {
   const bool grace = givesGrace(events, purpose);
   if (readyAtOnce(fd, events)) {
     if (grace) noteProgress();
-    return Woken::ready;
+    return WaitResult::ready;
   }
   int timeout = timeoutMs;
-  if (grace ? graceEnds(timeout) : stopRequested() || escEnds()) return Woken::stopped;
-  if (timeoutMs == 0) return Woken::nothing;
+  // The keyboard's own sleep (for the rest of a sequence, or the next key)
+  // is where its Esc becomes a key: an Esc ends the other waits only.
+  const bool ownKeys = keys_ != nullptr && keys_->fd() == fd;
+  auto stopped = [&](int& left) { return grace ? graceEnds(left) : stopRequested() || (!ownKeys && escEnds()); };
+  if (stopped(timeout)) return WaitResult::stopped;
+  if (timeoutMs == 0) return WaitResult::nothing;
 
   // A sleep met while the world is brought up to date, or while the screen
   // goes out, is part of that: it prepares nothing and leaves resizes (which
   // draw the screen anew) to the wait around it.
-  const bool nested = purpose == Purpose::presenting || (preparation_ != nullptr && preparation_->preparing());
-  if (!nested && purpose != Purpose::call && preparation_ != nullptr) {
-    preparation_->prepare(WaitKind::watched);
+  const bool nested = purpose == Purpose::presenting || preparation_.preparing();
+  if (!nested && purpose != Purpose::call) {
+    preparation_.prepare(WaitKind::watched);
     // Preparing may have made the descriptor ready, or met an Esc.
     if (readyAtOnce(fd, events)) {
       if (grace) noteProgress();
-      return Woken::ready;
+      return WaitResult::ready;
     }
-    if (stopRequested()) return Woken::stopped;
+    if (stopRequested()) return WaitResult::stopped;
   }
 
   pollfd fds[4];
@@ -132,58 +136,50 @@ Waits::Woken Waits::sleep(int fd, short events, int timeoutMs, Purpose purpose) 
   }
   const int ready = ::poll(fds, static_cast<nfds_t>(count), timeout);
   if (ready < 0) {
-    if (errno == EINTR || errno == EAGAIN) return stopRequested() ? Woken::stopped : Woken::nothing;
-    return Woken::ready;  // the call that follows tells what is wrong
+    if (errno == EINTR || errno == EAGAIN) return stopRequested() ? WaitResult::stopped : WaitResult::nothing;
+    return WaitResult::ready;  // the call that follows tells what is wrong
   }
   if (wake >= 0 && fds[wake].revents != 0) events_.serviceWakeups();
   if (terminal >= 0 && fds[terminal].revents != 0) keys_->takeTyped();
   if (own >= 0 && fds[own].revents != 0) {
     if (grace) noteProgress();
-    return Woken::ready;
+    return WaitResult::ready;
   }
   int unused = -1;
-  if (grace ? graceEnds(unused) : stopRequested() || escEnds()) return Woken::stopped;
-  return Woken::nothing;
+  if (stopped(unused)) return WaitResult::stopped;
+  return WaitResult::nothing;
 }
 
 WaitResult Waits::untilReady(int fd, short events, Purpose purpose) {
   for (;;) {
-    switch (sleep(fd, events, -1, purpose)) {
-      case Woken::ready: return WaitResult::ready;
-      case Woken::stopped: return WaitResult::stopped;
-      case Woken::nothing: break;
-    }
+    const WaitResult result = sleep(fd, events, -1, purpose);
+    if (result != WaitResult::nothing) return result;
   }
 }
 
-WaitResult waitReady(int fd, short events, Waits* waits, Waits::Purpose purpose) {
-  if (waits != nullptr) return waits->untilReady(fd, events, purpose);
-  pollfd look{fd, events, 0};
-  while (::poll(&look, 1, -1) < 0 && (errno == EINTR || errno == EAGAIN)) {
-  }
-  return WaitResult::ready;
-}
-
-int writeAllUnlessStopped(int fd, std::string_view bytes, Waits* waits, Waits::Purpose purpose) {
+int writeWhenReady(int fd, std::span<const std::uint8_t> bytes, std::size_t& written, Waits& waits,
+                   Waits::Purpose purpose) {
+  written = 0;
   const std::size_t limit = writeLimit(fd);
-  while (!bytes.empty()) {
-    if (waitReady(fd, POLLOUT, waits, purpose) == WaitResult::stopped) return EINTR;
-    std::size_t chunk = bytes.size();
+  while (written < bytes.size()) {
+    if (waits.untilReady(fd, POLLOUT, purpose) == WaitResult::stopped) return EINTR;
+    std::size_t chunk = bytes.size() - written;
     if (limit != 0 && chunk > limit) chunk = limit;  // fits once there is room, so never blocks
-    const ssize_t done = ::write(fd, bytes.data(), chunk);
+    const ssize_t done = ::write(fd, bytes.data() + written, chunk);
     if (done > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(done));
+      written += static_cast<std::size_t>(done);
       continue;
     }
+    // Another writer may have taken the room the wait saw: wait again.
     if (done < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     return done < 0 ? errno : EIO;
   }
   return 0;
 }
 
-ssize_t readWhenReady(int fd, void* buffer, std::size_t size, Waits* waits) {
+ssize_t readWhenReady(int fd, void* buffer, std::size_t size, Waits& waits) {
   for (;;) {
-    if (waitReady(fd, POLLIN, waits, Waits::Purpose::ordinary) == WaitResult::stopped) {
+    if (waits.untilReady(fd, POLLIN) == WaitResult::stopped) {
       errno = EINTR;
       return -1;
     }
@@ -192,13 +188,13 @@ ssize_t readWhenReady(int fd, void* buffer, std::size_t size, Waits* waits) {
   }
 }
 
-ChildEnd waitForChild(pid_t child, int& status, Waits* waits) {
+ChildEnd waitForChild(pid_t child, int& status, Waits& waits) {
   status = 0;
   // A descriptor that becomes readable when the child ends, where the
   // kernel offers one; otherwise the wait looks again every 50 ms.
   int childFd = -1;
 #ifdef SYS_pidfd_open
-  if (waits != nullptr) childFd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+  childFd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
 #endif
   struct CloseChildFd {
     int& fd;
@@ -207,13 +203,12 @@ ChildEnd waitForChild(pid_t child, int& status, Waits* waits) {
     }
   } closeChildFd{childFd};
   for (;;) {
-    const pid_t done = ::waitpid(child, &status, waits != nullptr ? WNOHANG : 0);
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
     if (done == child) return ChildEnd::ended;
     if (done < 0 && errno != EINTR) return ChildEnd::lost;
-    if (waits == nullptr) continue;
-    if (waits->stopRequested()) return ChildEnd::stopped;
+    if (waits.stopRequested()) return ChildEnd::stopped;
     // Without a descriptor for the child, a sleep of 50 ms stands in.
-    if (waits->sleep(childFd, POLLIN, childFd >= 0 ? -1 : 50) == Waits::Woken::stopped) {
+    if (waits.sleep(childFd, POLLIN, childFd >= 0 ? -1 : 50) == WaitResult::stopped) {
       // The child may have ended just now: look once more.
       if (::waitpid(child, &status, WNOHANG) == child) return ChildEnd::ended;
       return ChildEnd::stopped;
@@ -221,4 +216,4 @@ ChildEnd waitForChild(pid_t child, int& status, Waits* waits) {
   }
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -14,13 +14,17 @@
 #include <poll.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "host/wait_preparation.h"
 #include "posix/signal_events.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 // What a wait needs of the terminal's keyboard.
 class WatchedKeys {
@@ -40,7 +44,12 @@ class WatchedKeys {
   virtual int gapLeftMs() = 0;
 };
 
-enum class WaitResult { ready, stopped };
+// How a wait ended, the one answer of every wait: `ready`, the descriptor
+// is ready (an error or a hang-up counts as ready: the call that follows
+// tells what is wrong); `nothing`, a sleep with a limit ended without it (the
+// time passed, or something else woke it: a key that is not Esc, a resize),
+// and the caller looks again; `stopped`, a termination request or Esc.
+enum class WaitResult { ready, nothing, stopped };
 
 class Waits {
  public:
@@ -48,8 +57,9 @@ class Waits {
   // is written before the run ends at once.
   static constexpr int escGraceMs = 1000;
 
-  explicit Waits(SignalEvents& events, WaitPreparation* preparation = nullptr)
-      : events_(events), preparation_(preparation) {}
+  // Every wait of the program goes through one Waits, handed by reference to
+  // whatever may wait, at its construction.
+  Waits(SignalEvents& events, WaitPreparation& preparation) : events_(events), preparation_(preparation) {}
   Waits(const Waits&) = delete;
   Waits& operator=(const Waits&) = delete;
 
@@ -58,7 +68,7 @@ class Waits {
   // at the polls.
   void watchKeys(WatchedKeys* keys) { keys_ = keys; }
   SignalEvents& events() { return events_; }
-  WaitPreparation* preparation() { return preparation_; }
+  WaitPreparation& preparation() { return preparation_; }
 
   // A termination was requested, or Esc ended a wait.
   bool stopRequested() const { return events_.terminationRequested(); }
@@ -75,8 +85,7 @@ class Waits {
   // being written (its sheet is finished), and a call on a share (which
   // may answer in a moment) go on after an Esc while they make progress.
   bool givesGrace(short events, Purpose purpose) const {
-    return purpose == Purpose::call ||
-           ((events & POLLOUT) != 0 && preparation_ != nullptr && preparation_->writingSheet());
+    return purpose == Purpose::call || ((events & POLLOUT) != 0 && preparation_.writingSheet());
   }
   // For a wait that gives grace: the destination took bytes (or a call
   // answered) just now.
@@ -91,16 +100,12 @@ class Waits {
   // (WaitKind::unwatched).
   void beforeUnwatchedCall();
 
-  enum class Woken { ready, nothing, stopped };
   // One sleep of at most `timeoutMs` (-1: no limit) until `fd` is ready for
-  // `events` (POLLIN or POLLOUT; an error or a hang-up counts as ready). A
-  // descriptor ready at once is no wait: nothing is prepared. `nothing`:
-  // the time passed, or the sleep was woken by something else (a key that
-  // is not Esc, a resize); the caller looks again. `stopped`: a termination
-  // or Esc, and the descriptor not ready at once.
-  Woken sleep(int fd, short events, int timeoutMs = -1, Purpose purpose = Purpose::ordinary);
+  // `events` (POLLIN or POLLOUT). A descriptor ready at once is no wait:
+  // nothing is prepared, and it is `ready` even after a termination request.
+  WaitResult sleep(int fd, short events, int timeoutMs = -1, Purpose purpose = Purpose::ordinary);
 
-  // Sleeps until `fd` is ready or the wait is stopped.
+  // Sleeps until `fd` is ready or the wait is stopped (never `nothing`).
   WaitResult untilReady(int fd, short events, Purpose purpose = Purpose::ordinary);
 
  private:
@@ -110,7 +115,7 @@ class Waits {
   bool endNow();
 
   SignalEvents& events_;
-  WaitPreparation* preparation_;
+  WaitPreparation& preparation_;
   WatchedKeys* keys_ = nullptr;
   // An Esc met while a sheet was written: how many Esc keys had been typed
   // then, and when the destination last took bytes since.
@@ -119,28 +124,32 @@ class Waits {
   std::int64_t lastProgressNs_ = 0;
 };
 
-// Sleeps until `fd` is ready for `events` or the wait is stopped; without
-// `waits`, until it is ready.
-WaitResult waitReady(int fd, short events, Waits* waits, Waits::Purpose purpose = Waits::Purpose::ordinary);
-
-// Writes all of `bytes`, waiting whenever the descriptor cannot take more.
-// Returns 0, the errno that stopped it, or EINTR when the wait was stopped
-// (what was not written is dropped). Never blocks on a pipe or a terminal:
-// it writes at most PIPE_BUF bytes (a terminal: 256) at a time, each once
-// there is room. Without `waits` it waits for good.
-int writeAllUnlessStopped(int fd, std::string_view bytes, Waits* waits,
-                          Waits::Purpose purpose = Waits::Purpose::ordinary);
+// The one write loop for a descriptor that may take nothing for long (a
+// terminal, a pipe, a FIFO, a device): writes all of `bytes`, waiting
+// through `waits` whenever the descriptor cannot take more. `written` tells
+// how much was taken. Returns 0, the errno that stopped it, or EINTR when
+// the wait was stopped (what was not written is dropped). Never blocks on a
+// pipe or a terminal: it writes at most PIPE_BUF bytes (a terminal: 256) at
+// a time, each once there is room.
+int writeWhenReady(int fd, std::span<const std::uint8_t> bytes, std::size_t& written, Waits& waits,
+                   Waits::Purpose purpose = Waits::Purpose::ordinary);
+inline int writeWhenReady(int fd, std::string_view bytes, Waits& waits,
+                          Waits::Purpose purpose = Waits::Purpose::ordinary) {
+  std::size_t written = 0;
+  return writeWhenReady(fd, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, written, waits,
+                        purpose);
+}
 
 // Reads what is there, up to `size` bytes, from a descriptor that cannot
 // seek (a FIFO, a terminal), waiting for it first. Returns the count (0 at
 // the end), or -1 with errno set (EINTR when the wait was stopped).
-ssize_t readWhenReady(int fd, void* buffer, std::size_t size, Waits* waits);
+ssize_t readWhenReady(int fd, void* buffer, std::size_t size, Waits& waits);
 
 enum class ChildEnd { ended, stopped, lost };
 
 // Waits for a child process to end and takes its status. `stopped`: the
 // wait was stopped first, and the child is left as it is; `lost`: there is
 // no such child.
-ChildEnd waitForChild(pid_t child, int& status, Waits* waits);
+ChildEnd waitForChild(pid_t child, int& status, Waits& waits);
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

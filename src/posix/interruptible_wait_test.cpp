@@ -15,7 +15,9 @@
 #include "testkit/pipe.h"
 #include "testkit/scan_key.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 namespace {
 
 using testkit::Pipe;
@@ -31,18 +33,15 @@ struct Recorder final : WaitPreparer {
 // for it) watched beside it.
 class WaitTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    keyboard.waitThrough(waits);
-    preparation.add(recorder);
-  }
+  void SetUp() override { preparation.add(recorder); }
   void TearDown() override { preparation.remove(recorder); }
 
   SignalEvents events;
   WaitPreparation preparation;
   Recorder recorder;
-  Waits waits{events, &preparation};
+  Waits waits{events, preparation};
   Pipe terminal;
-  TerminalKeyboard keyboard{terminal.reader(), events};
+  TerminalKeyboard keyboard{terminal.reader(), waits};
   Pipe quiet;  // nothing is ever written to it
 };
 
@@ -111,7 +110,7 @@ TEST_F(WaitTest, AWaitMetWhileTheWorldIsBroughtUpToDatePreparesNothingAgain) {
   nested.waits = &waits;
   nested.fd = quiet.reader();
   preparation.add(nested);
-  EXPECT_EQ(waits.sleep(quiet.reader(), POLLIN, 10), Waits::Woken::nothing);
+  EXPECT_EQ(waits.sleep(quiet.reader(), POLLIN, 10), WaitResult::nothing);
   preparation.remove(nested);
   EXPECT_EQ(nested.calls, 1);
 }
@@ -128,7 +127,7 @@ TEST_F(WaitTest, AWriteToAPipeNobodyReadsEndsOnEsc) {
     terminal.send("\x1b");
   });
   const std::string lots(1 << 20, 'x');
-  EXPECT_EQ(writeAllUnlessStopped(quiet.writer(), lots, &waits), EINTR);
+  EXPECT_EQ(writeWhenReady(quiet.writer(), lots, waits), EINTR);
   typist.join();
 }
 
@@ -161,7 +160,7 @@ TEST_F(WaitTest, WhileASheetIsWrittenAnEscLeavesTheWriteGoingAndTheKeyForThePoll
   const std::string lots(256 * 1024, 'x');
   {
     SlowReader reader(quiet.reader(), 16 * 1024);
-    EXPECT_EQ(writeAllUnlessStopped(quiet.writer(), lots, &waits), 0);
+    EXPECT_EQ(writeWhenReady(quiet.writer(), lots, waits), 0);
   }
   EXPECT_FALSE(waits.stopRequested());
   preparation.setWritingSheet(false);
@@ -181,7 +180,7 @@ TEST_F(WaitTest, WhileASheetIsWrittenASecondEscEndsTheWrite) {
   const std::string lots(4 << 20, 'x');
   {
     SlowReader reader(quiet.reader(), 4096);
-    EXPECT_EQ(writeAllUnlessStopped(quiet.writer(), lots, &waits), EINTR);
+    EXPECT_EQ(writeWhenReady(quiet.writer(), lots, waits), EINTR);
   }
   typist.join();
   EXPECT_TRUE(waits.stopRequested());
@@ -201,7 +200,7 @@ TEST_F(WaitTest, WhileASheetIsWrittenAStalledTerminalIsLeftASecondAfterTheEsc) {
   std::atomic<bool> done{false};
   int result = 0;
   std::thread writer([&] {
-    result = writeAllUnlessStopped(slave, std::string(1 << 20, 'x'), &waits);
+    result = writeWhenReady(slave, std::string(1 << 20, 'x'), waits);
     done = true;
   });
   for (int i = 0; i < 1000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -222,9 +221,9 @@ TEST(WaitPreparation, RunsThePreparersInTheOrderRegisteredWhileRegistered) {
     void prepareForWait(WaitKind) override { order.push_back(id); }
   } first(order, 1), second(order, 2);
   WaitPreparation preparation;
-  PreparerRegistration one(&preparation, first);
+  PreparerRegistration one(preparation, first);
   {
-    PreparerRegistration two(&preparation, second);
+    PreparerRegistration two(preparation, second);
     preparation.prepare(WaitKind::watched);
   }
   preparation.prepare(WaitKind::watched);
@@ -232,4 +231,4 @@ TEST(WaitPreparation, RunsThePreparersInTheOrderRegisteredWhileRegistered) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

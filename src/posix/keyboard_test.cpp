@@ -13,7 +13,9 @@
 #include "testkit/pipe.h"
 #include "testkit/scan_key.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 namespace {
 
 using testkit::Pipe;
@@ -22,7 +24,9 @@ using testkit::scan;
 TEST(RedirectedKeyboard, HandsOutEveryByteThenEnds) {
   Pipe input;
   SignalEvents events;
-  RedirectedKeyboard keyboard(input.reader(), events);
+  WaitPreparation preparation;
+  Waits waits{events, preparation};
+  RedirectedKeyboard keyboard(input.reader(), waits);
   input.send(std::string("s\x1b\x00\r\xc3", 5));
   input.closeWriter();
   for (const std::string& expected : std::vector<std::string>{"s", "\x1b", std::string(1, '\0'), "\r", "\xc3"}) {
@@ -35,7 +39,9 @@ TEST(RedirectedKeyboard, HandsOutEveryByteThenEnds) {
 TEST(RedirectedKeyboard, LongInputArrivesWhole) {
   Pipe input;
   SignalEvents events;
-  RedirectedKeyboard keyboard(input.reader(), events);
+  WaitPreparation preparation;
+  Waits waits{events, preparation};
+  RedirectedKeyboard keyboard(input.reader(), waits);
   std::string bytes;
   for (int i = 0; i < 10000; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
   std::thread writer([&] {
@@ -51,7 +57,9 @@ TEST(RedirectedKeyboard, LongInputArrivesWhole) {
 TEST(RedirectedKeyboard, TerminationEndsTheInput) {
   Pipe input;
   SignalEvents events;
-  RedirectedKeyboard keyboard(input.reader(), events);
+  WaitPreparation preparation;
+  Waits waits{events, preparation};
+  RedirectedKeyboard keyboard(input.reader(), waits);
   input.send("ab");
   EXPECT_EQ(keyboard.pollKey(), "a");
   events.noteTermination();
@@ -61,7 +69,9 @@ TEST(RedirectedKeyboard, TerminationEndsTheInput) {
 TEST(RedirectedKeyboard, TerminationWakesAWaitingPoll) {
   Pipe input;  // stays open and empty
   SignalEvents events;
-  RedirectedKeyboard keyboard(input.reader(), events);
+  WaitPreparation preparation;
+  Waits waits{events, preparation};
+  RedirectedKeyboard keyboard(input.reader(), waits);
   std::thread signaller([&] { events.noteTermination(); });
   EXPECT_EQ(keyboard.pollKey(), std::nullopt);
   signaller.join();
@@ -71,8 +81,10 @@ class TerminalKeyboardTest : public ::testing::Test {
  protected:
   Pipe input;
   SignalEvents events;
+  WaitPreparation preparation;
+  Waits waits{events, preparation};
   std::int64_t now = 1'000'000'000;
-  TerminalKeyboard keyboard{input.reader(), events, [this] { return now; }};
+  TerminalKeyboard keyboard{input.reader(), waits, [this] { return now; }};
   static constexpr std::int64_t ms = 1'000'000;
 };
 
@@ -208,10 +220,8 @@ class TerminalKeyboardGapRunOut : public TerminalKeyboardTest {
 };
 
 TEST_F(TerminalKeyboardGapRunOut, TheNextWaitEndsOnTheEsc) {
-  Waits waits{events};
-  keyboard.waitThrough(waits);
   Pipe quiet;  // nothing is ever written to it
-  EXPECT_EQ(waits.sleep(quiet.reader(), POLLIN, 5000), Waits::Woken::stopped);
+  EXPECT_EQ(waits.sleep(quiet.reader(), POLLIN, 5000), WaitResult::stopped);
 }
 
 TEST_F(TerminalKeyboardGapRunOut, TheNextPollForEscGivesIt) {
@@ -245,7 +255,9 @@ TEST_P(TerminalKeyboardWaitingInput, IsDecidedByThePollsThatReadIt) {
   const WaitingInputCase& c = GetParam();
   Pipe input;
   SignalEvents events;
-  TerminalKeyboard keyboard(input.reader(), events);
+  WaitPreparation preparation;
+  Waits waits{events, preparation};
+  TerminalKeyboard keyboard(input.reader(), waits);
   input.send(c.sent);
   for (const std::string& key : c.keys) EXPECT_EQ(keyboard.pollKey(), key);
 }
@@ -258,12 +270,14 @@ INSTANTIATE_TEST_SUITE_P(TerminalKeyboardGap, TerminalKeyboardWaitingInput, ::te
 TEST(TerminalKeyboardGap, TheRestOfASequenceThatComesWithinTheGapOfThePollIsNoEsc) {
   Pipe input;
   SignalEvents events;
+  WaitPreparation preparation;
+  Waits waits{events, preparation};
   std::int64_t now = 0;
   int looks = 0;
   // The terminal sends the rest of the sequence once the poll has read the
   // Esc: at the poll's second look at the clock, when it reckons how long
   // to wait out the gap.
-  TerminalKeyboard keyboard(input.reader(), events, [&] {
+  TerminalKeyboard keyboard(input.reader(), waits, [&] {
     if (++looks == 2) input.send("[B");
     return now;
   });
@@ -279,8 +293,10 @@ TEST(RedirectedKeyboardOffset, AnOrdinaryFileIsLeftJustPastTheLastKeyTaken) {
   ASSERT_EQ(::write(fd, "fxyz", 4), 4);
   ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
   SignalEvents events;
+  WaitPreparation preparation;
+  Waits waits{events, preparation};
   {
-    RedirectedKeyboard keyboard(fd, events);
+    RedirectedKeyboard keyboard(fd, waits);
     EXPECT_EQ(keyboard.pollKey(), "f");
     EXPECT_EQ(keyboard.pollKey(), "x");
   }
@@ -289,4 +305,4 @@ TEST(RedirectedKeyboardOffset, AnOrdinaryFileIsLeftJustPastTheLastKeyTaken) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -16,7 +16,9 @@
 
 extern char** environ;
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 std::optional<std::string> findOnPath(const std::string& name, const std::string& searchPath) {
   std::string::size_type start = 0;
@@ -107,7 +109,7 @@ PrinterFault LpPrinter::sendHeld() {
     return stopped_ ? PrinterFault::stopped : PrinterFault::other;
   }
   const int error =
-      writeAllUnlessStopped(pipe_, std::string_view(reinterpret_cast<const char*>(held_.data()), held_.size()), waits_);
+      writeWhenReady(pipe_, std::string_view(reinterpret_cast<const char*>(held_.data()), held_.size()), waits_);
   held_.clear();
   if (error == EINTR) {
     stopped_ = broken_ = true;  // told to stop while the spooler took nothing
@@ -165,4 +167,4 @@ PrinterFault LpPrinter::close() {
   return taken ? PrinterFault::none : PrinterFault::other;
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -19,7 +19,9 @@
 #include "host/printer.h"
 #include "posix/interruptible_wait.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 // The first executable regular file called `name` in the directories of a
 // PATH-style list ("" in the list is the current directory).
@@ -29,15 +31,13 @@ class LpPrinter final : public Printer {
  public:
   // `searchPath` stands in for the PATH variable; without it PATH is read
   // at open().
-  explicit LpPrinter(std::optional<std::string> searchPath = std::nullopt)
-      : searchPath_(std::move(searchPath)) {}
+  // Every wait for the spooler (a write it does not take, and its end) goes
+  // through `waits`, which a termination request and Esc end.
+  explicit LpPrinter(Waits& waits, std::optional<std::string> searchPath = std::nullopt)
+      : searchPath_(std::move(searchPath)), waits_(waits) {}
   ~LpPrinter() override;
   LpPrinter(const LpPrinter&) = delete;
   LpPrinter& operator=(const LpPrinter&) = delete;
-
-  // Every wait for the spooler (a write it does not take, and its end) goes
-  // through `waits`, which a termination request and Esc end.
-  void waitThrough(Waits* waits) { waits_ = waits; }
 
   PrinterFault open() override;
   PrinterFault write(std::span<const std::uint8_t> bytes) override;
@@ -58,8 +58,8 @@ class LpPrinter final : public Printer {
   pid_t child_ = -1;
   bool broken_ = false;  // a write failed: the rest of the job is not sent
   std::vector<std::uint8_t> held_;
-  Waits* waits_ = nullptr;
+  Waits& waits_;
   bool stopped_ = false;  // a wait was ended by a termination request or Esc
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -16,7 +16,9 @@
 
 #include "testkit/temp_dir.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,11 +53,14 @@ class LpPrinterTest : public ::testing::Test {
   testkit::TempDir temp{"kestrane-lp"};
   const fs::path dir{temp.path()};
   void (*previousPipe)(int) = SIG_DFL;
+  SignalEvents events;
+  WaitPreparation preparation;
+  Waits waits{events, preparation};
 };
 
 TEST_F(LpPrinterTest, BytesReachTheSpoolerUnchanged) {
   recordingSpooler();
-  LpPrinter printer(binPath());
+  LpPrinter printer(waits, binPath());
   ASSERT_EQ(printer.open(), PrinterFault::none);
   std::vector<std::uint8_t> bytes(20000);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 % 256);
@@ -71,7 +76,7 @@ TEST_F(LpPrinterTest, BytesReachTheSpoolerUnchanged) {
 TEST_F(LpPrinterTest, TheSpoolerRunsInASessionOfItsOwn) {
   // Its process id, process group and session (fields 5 and 6 of its stat).
   script(dir / "bin", "echo $$ $(cut -d' ' -f5,6 /proc/$$/stat) > '" + (dir / "ids").string() + "'\ncat > /dev/null");
-  LpPrinter printer(binPath());
+  LpPrinter printer(waits, binPath());
   ASSERT_EQ(printer.open(), PrinterFault::none);
   const std::uint8_t bytes[] = {'x'};
   ASSERT_EQ(printer.write(bytes), PrinterFault::none);
@@ -86,7 +91,7 @@ TEST_F(LpPrinterTest, TheSpoolerRunsInASessionOfItsOwn) {
 
 TEST_F(LpPrinterTest, NothingWrittenStartsNoJob) {
   recordingSpooler();
-  LpPrinter printer(binPath());
+  LpPrinter printer(waits, binPath());
   ASSERT_EQ(printer.open(), PrinterFault::none);
   EXPECT_EQ(printer.write({}), PrinterFault::none);
   EXPECT_EQ(printer.flush(), PrinterFault::none);
@@ -95,7 +100,7 @@ TEST_F(LpPrinterTest, NothingWrittenStartsNoJob) {
 }
 
 TEST_F(LpPrinterTest, NoSpoolerOnThePathIsNotReady) {
-  LpPrinter printer((dir / "empty").string() + ":" + (dir / "missing").string());
+  LpPrinter printer(waits, (dir / "empty").string() + ":" + (dir / "missing").string());
   EXPECT_EQ(printer.open(), PrinterFault::notReady);
 }
 
@@ -138,7 +143,7 @@ TEST_F(LpPrinterTest, ASpoolerThatFailsGivesTheFaultOfItsStage) {
     } else {
       script(dir / "bin", c.spooler);
     }
-    LpPrinter printer(binPath());
+    LpPrinter printer(waits, binPath());
     ASSERT_EQ(printer.open(), PrinterFault::none);
     EXPECT_EQ(printer.write(c.bytes), c.write);
     if (c.close) {
@@ -148,4 +153,4 @@ TEST_F(LpPrinterTest, ASpoolerThatFailsGivesTheFaultOfItsStage) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -6,11 +6,9 @@
 
 #include "posix/interruptible_wait.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
 
-// Writes all of `bytes` to `fd`, going on after interruptions, partial writes
-// and a full non-blocking descriptor. Returns 0, or the errno that stopped it.
-int writeAll(int fd, std::string_view bytes);
+using namespace host;
 
 class OutputPort {
  public:
@@ -19,18 +17,19 @@ class OutputPort {
   virtual void send(std::string_view bytes) = 0;
 };
 
-// With `waits`, a termination request or Esc ends a wait for the descriptor
+// The bytes go through the one write loop, writeWhenReady(): a termination
+// request or Esc ends a wait for the descriptor
 // (a pipe that nobody reads): what is not sent then is dropped. What goes out
 // here is the screen itself, so the wait prepares nothing.
 class FdOutputPort : public OutputPort {
  public:
-  explicit FdOutputPort(int fd, Waits* waits = nullptr) : fd_(fd), waits_(waits) {}
+  FdOutputPort(int fd, Waits& waits) : fd_(fd), waits_(waits) {}
   void send(std::string_view bytes) override;
   int fd() const { return fd_; }
 
  private:
   int fd_;
-  Waits* waits_;
+  Waits& waits_;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -14,7 +14,9 @@
 
 #include "posix/interruptible_wait.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 // errno -> FileFault, for every file operation:
 //
@@ -115,7 +117,7 @@ bool isShareFileSystem(std::int64_t type) {
   }
 }
 
-PosixFileSystem::PosixFileSystem(Waits* waits) : waits_(waits) {
+PosixFileSystem::PosixFileSystem(Waits& waits) : waits_(waits) {
   std::string buffer(256, '\0');
   for (;;) {
     if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
@@ -137,7 +139,7 @@ PosixFileSystem::PosixFileSystem(Waits* waits) : waits_(waits) {
     workingFd_ = fd;
   }
   // The helper starts at the first call it is to make.
-  if (waits_ != nullptr) helper_ = std::make_unique<ShareHelper>(*waits_, workingFd_);
+  helper_ = std::make_unique<ShareHelper>(waits_, workingFd_);
 }
 
 PosixFileSystem::~PosixFileSystem() {
@@ -164,8 +166,7 @@ PosixFileSystem::Located PosixFileSystem::locate(const std::string& path) const 
 FileFault PosixFileSystem::missingFault(const std::string& path) const {
   const Located parent = locate(parentOf(path));
   struct stat info {};
-  if (::fstatat(parent.directory, parent.path.c_str(), &info, 0) != 0 || !S_ISDIR(info.st_mode) ||
-      info.st_nlink == 0) {
+  if (::fstatat(parent.directory, parent.path.c_str(), &info, 0) != 0 || !S_ISDIR(info.st_mode) || info.st_nlink == 0) {
     return FileFault::noPath;
   }
   return FileFault::noFile;
@@ -287,8 +288,8 @@ FileFault PosixFileSystem::openOutput(const std::string& path, bool create, File
     // A symbolic link is followed only if it stood there when the file was
     // looked up; one that has taken the place of a file since is refused.
     struct stat entry {};
-    const bool wasLink = !create && ::fstatat(at.directory, at.path.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-                         S_ISLNK(entry.st_mode);
+    const bool wasLink =
+        !create && ::fstatat(at.directory, at.path.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode);
     do {
       fd = ::openat(at.directory, at.path.c_str(), flags | (wasLink ? 0 : O_NOFOLLOW));
     } while (fd < 0 && errno == EINTR);
@@ -322,13 +323,6 @@ FileFault PosixFileSystem::adoptOpened(int fd, FileHandle& handle, bool& regular
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   regular = S_ISREG(info.st_mode);
-  // A FIFO, socket or device is read and written in order, through waits
-  // that a termination request ends.
-  if (regular) {
-    streams_.erase(fd);
-  } else {
-    streams_.insert(fd);
-  }
   handle = fd;
   return FileFault::none;
 }
@@ -365,16 +359,6 @@ FileFault PosixFileSystem::size(FileHandle handle, std::uint64_t& bytes) {
 FileFault PosixFileSystem::readAt(FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
                                   std::size_t& got) {
   got = 0;
-  if (streams_.count(handle) != 0) {
-    // A FIFO or a device: the bytes that have come, once some have; none
-    // at its end.
-    const ssize_t n = readWhenReady(handle, buffer.data(), buffer.size(), waits_);
-    if (n >= 0) {
-      got = static_cast<std::size_t>(n);
-      return FileFault::none;
-    }
-    return errno == EINTR ? FileFault::stopped : faultFromErrno(errno);
-  }
   if (handleOnShare(handle)) return shareReadAt(handle, position, buffer, got);
   constexpr auto maxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
   while (got < buffer.size()) {
@@ -385,6 +369,8 @@ FileFault PosixFileSystem::readAt(FileHandle handle, std::uint64_t position, std
       got += static_cast<std::size_t>(n);
     } else if (n == 0) {
       break;  // end of the file
+    } else if (errno == ESPIPE && got == 0) {
+      return readStream(handle, buffer, got);
     } else if (!retry(errno)) {
       return errno == EINTR ? FileFault::stopped : faultFromErrno(errno);
     }
@@ -392,25 +378,30 @@ FileFault PosixFileSystem::readAt(FileHandle handle, std::uint64_t position, std
   return FileFault::none;
 }
 
+FileFault PosixFileSystem::readStream(FileHandle handle, std::span<std::uint8_t> buffer, std::size_t& got) {
+  // A FIFO or a device that cannot be read at a position: the bytes that
+  // have come, once some have; none at its end.
+  const ssize_t n = readWhenReady(handle, buffer.data(), buffer.size(), waits_);
+  if (n < 0) return errno == EINTR ? FileFault::stopped : faultFromErrno(errno);
+  got = static_cast<std::size_t>(n);
+  return FileFault::none;
+}
+
+bool PosixFileSystem::isOrdinaryFile(FileHandle handle) {
+  if (handleOnShare(handle)) return true;
+  struct stat info {};
+  return handle >= 0 && ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 FileFault PosixFileSystem::write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) {
   written = 0;
-  const bool stream = streams_.count(handle) != 0;
-  if (!stream && handleOnShare(handle)) return shareWrite(handle, bytes, written);
+  if (handleOnShare(handle)) return shareWrite(handle, bytes, written);
   while (written < bytes.size()) {
-    std::size_t chunk = bytes.size() - written;
-    if (stream) {
-      // A FIFO or a device may take nothing for ever: wait for room, and
-      // write no more than a pipe takes at once, so the write never blocks.
-      if (waitReady(handle, POLLOUT, waits_) == WaitResult::stopped) return FileFault::stopped;
-      if (chunk > PIPE_BUF) chunk = PIPE_BUF;
-    }
-    const ssize_t n = ::write(handle, bytes.data() + written, chunk);
+    const ssize_t n = ::write(handle, bytes.data() + written, bytes.size() - written);
     if (n > 0) {
       written += static_cast<std::size_t>(n);
     } else if (n == 0) {
       return FileFault::full;  // the kernel took nothing and said nothing
-    } else if (errno == EAGAIN && stream) {
-      // Another writer took the room the wait saw: wait for room again.
     } else if (errno != EINTR) {
       // An ordinary file that answers EAGAIN (a lock held on a file share)
       // takes nothing now: refused, never retried.
@@ -418,6 +409,14 @@ FileFault PosixFileSystem::write(FileHandle handle, std::span<const std::uint8_t
     }
   }
   return FileFault::none;
+}
+
+FileFault PosixFileSystem::writeStream(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) {
+  // A FIFO or a device may take nothing for ever: the one write loop waits
+  // for room, and writes no more than it takes at once, so it never blocks.
+  const int error = writeWhenReady(handle, bytes, written, waits_);
+  if (error == 0) return FileFault::none;
+  return error == EINTR ? FileFault::stopped : faultFromErrno(error);
 }
 
 FileFault PosixFileSystem::truncate(FileHandle handle) {
@@ -445,7 +444,6 @@ FileFault PosixFileSystem::truncate(FileHandle handle) {
 
 FileFault PosixFileSystem::close(FileHandle handle) {
   if (handleOnShare(handle)) return shareClose(handle);
-  streams_.erase(handle);
   if (handle < 0) return FileFault::other;
   // Not repeated on EINTR: the descriptor is gone either way, and EINTR
   // says nothing about what was stored. No fsync: the close's own answer is
@@ -454,4 +452,4 @@ FileFault PosixFileSystem::close(FileHandle handle) {
   return FileFault::none;
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

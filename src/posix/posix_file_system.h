@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <span>
 #include <string>
 
@@ -13,7 +12,9 @@
 #include "posix/interruptible_wait.h"
 #include "posix/share_helper.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 // The operating system's answer (an errno value) as a FileFault. The one
 // table for every operation; see posix_file_system.cpp.
@@ -33,8 +34,7 @@ class PosixFileSystem final : public FileSystem {
   // request and Esc end (FileFault::stopped). A call on a file or a
   // directory of a share goes to the share helper, whose answer is waited
   // for through `waits` as well; one given up on answers FileFault::stopped.
-  // Without `waits` every call is made here, directly.
-  explicit PosixFileSystem(Waits* waits = nullptr);
+  explicit PosixFileSystem(Waits& waits);
   ~PosixFileSystem() override;
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
@@ -46,11 +46,12 @@ class PosixFileSystem final : public FileSystem {
   FileFault create(const std::string& path) override;
   FileFault openOutput(const std::string& path, bool create, FileHandle& handle, bool& regular) override;
   bool sameFile(FileHandle a, FileHandle b) override;
-  bool isOrdinaryFile(FileHandle handle) override { return handle >= 0 && streams_.count(handle) == 0; }
+  bool isOrdinaryFile(FileHandle handle) override;
   FileFault size(FileHandle handle, std::uint64_t& bytes) override;
   FileFault readAt(FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
                    std::size_t& got) override;
   FileFault write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
+  FileFault writeStream(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
   FileFault truncate(FileHandle handle) override;
   FileFault close(FileHandle handle) override;
 
@@ -65,16 +66,17 @@ class PosixFileSystem final : public FileSystem {
   FileFault pathFault(const std::string& path, int error) const;
 
   // Finishes an open made without waiting: a directory is refused and closed;
-  // otherwise the descriptor waits again from now on, its kind is noted, and
+  // otherwise the descriptor waits again from now on, its kind is told, and
   // it becomes the handle.
   FileFault adoptOpened(int fd, FileHandle& handle, bool& regular);
+  // Reads what has come from a FIFO or a device, waiting for it first.
+  FileFault readStream(FileHandle handle, std::span<std::uint8_t> buffer, std::size_t& got);
 
   // Calls on the files of a network or FUSE share go to the share helper,
   // which a share that stops answering holds instead of this process; calls
   // on local files are made here, directly. A path is told by its
   // directory, asked of statfs(2) once (through the helper: the look may
-  // hang too); a handle by how it was opened. Without waits every call is
-  // made here.
+  // hang too); a handle by how it was opened.
   bool directoryOnShare(const std::string& directory);
   bool pathOnShare(const std::string& path);
   bool handleOnShare(FileHandle handle) const { return shareFiles_.count(handle) != 0; }
@@ -103,10 +105,9 @@ class PosixFileSystem final : public FileSystem {
   void keepStreamNonBlocking(FileHandle handle);
 
   // A call interrupted by a signal is tried again unless the run is to end.
-  bool retry(int error) const { return error == EINTR && (waits_ == nullptr || !waits_->stopRequested()); }
+  bool retry(int error) const { return error == EINTR && !waits_.stopRequested(); }
 
-  Waits* waits_;
-  std::set<int> streams_;  // open handles that are FIFOs, sockets or devices
+  Waits& waits_;
   // A handle on a file of a share: a descriptor of /dev/null here (so that
   // closing it, or ending, waits for no share), the helper's descriptor of
   // the file, and the file's identity.
@@ -117,9 +118,9 @@ class PosixFileSystem final : public FileSystem {
   };
   std::map<int, ShareFile> shareFiles_;
   std::map<std::string, bool> shareDirectories_;  // directories asked about: on a share?
-  std::unique_ptr<ShareHelper> helper_;           // with waits
+  std::unique_ptr<ShareHelper> helper_;
   std::optional<std::string> workingPath_;  // as getcwd gave it at the start
   int workingFd_ = -1;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -11,7 +11,9 @@
 
 #include "posix/posix_file_system.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 namespace {
 
@@ -30,7 +32,6 @@ std::string directoryOf(const std::string& path) {
 bool PosixFileSystem::pathOnShare(const std::string& path) { return directoryOnShare(directoryOf(path)); }
 
 bool PosixFileSystem::directoryOnShare(const std::string& directory) {
-  if (helper_ == nullptr) return false;
   const auto known = shareDirectories_.find(directory);
   if (known != shareDirectories_.end()) return known->second;
   FileCall call;
@@ -141,7 +142,6 @@ FileFault PosixFileSystem::adoptOnShare(const FileCall& opened, FileHandle& hand
     return faultFromErrno(error);
   }
   shareFiles_[standIn] = ShareFile{fd, opened.info.st_dev, opened.info.st_ino};
-  streams_.erase(standIn);
   handle = standIn;
   regular = true;
   return FileFault::none;
@@ -273,4 +273,4 @@ FileFault PosixFileSystem::shareClose(FileHandle handle) {
   return faultFromErrno(call.error);
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

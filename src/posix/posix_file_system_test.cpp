@@ -1,6 +1,9 @@
 #include "posix/posix_file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,10 +13,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "testkit/temp_dir.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,7 +62,10 @@ class PosixFileSystemTest : public ::testing::Test {
 
   testkit::TempDir temp{"kestrane-fs"};
   const fs::path dir{temp.path()};
-  PosixFileSystem files;
+  SignalEvents events;
+  WaitPreparation preparation;
+  Waits waits{events, preparation};
+  PosixFileSystem files{waits};
 };
 
 // Runs `body` with the process in `where`, then goes back.
@@ -72,11 +81,11 @@ TEST_F(PosixFileSystemTest, WorkingDirectoryIsTakenOnceInComponents) {
   fs::create_directory(dir / "sub dir");
   std::optional<std::vector<std::string>> components, later, root;
   inDirectory(dir / "sub dir", [&] {
-    PosixFileSystem held;
+    PosixFileSystem held(waits);
     fs::current_path("/");
     components = held.workingDirectory();
     later = held.workingDirectory();
-    root = PosixFileSystem().workingDirectory();
+    root = PosixFileSystem(waits).workingDirectory();
   });
   std::vector<std::string> expected;
   for (const auto& part : fs::canonical(dir / "sub dir")) {
@@ -93,7 +102,7 @@ TEST_F(PosixFileSystemTest, AWorkingDirectoryRemovedDuringTheRunIsNeverAnother) 
   fs::create_directory(dir / "run");
   const std::string run = path("run");
   inDirectory(run, [&] {
-    PosixFileSystem held;
+    PosixFileSystem held(waits);
     fs::remove(run);
     fs::create_directory(run);  // another directory by the same name
     std::ofstream(run + "/KESTRANE.CFG") << "x";
@@ -113,7 +122,7 @@ TEST_F(PosixFileSystemTest, AWorkingDirectoryRemovedDuringTheRunIsNeverAnother) 
   fs::create_directory(dir / "gone");
   inDirectory(dir / "gone", [&] {
     fs::remove(dir / "gone");
-    EXPECT_EQ(PosixFileSystem().workingDirectory(), std::nullopt);
+    EXPECT_EQ(PosixFileSystem(waits).workingDirectory(), std::nullopt);
   });
 }
 
@@ -121,7 +130,7 @@ TEST_F(PosixFileSystemTest, ARenamedWorkingDirectoryIsStillTheOneHeld) {
   fs::create_directory(dir / "run");
   writeFile("run/KESTRANE.CFG", "held");
   inDirectory(dir / "run", [&] {
-    PosixFileSystem held;
+    PosixFileSystem held(waits);
     fs::rename(dir / "run", dir / "moved");
     FileHandle h = -1;
     ASSERT_EQ(held.open(path("run/KESTRANE.CFG"), Access::readOnly, h), FileFault::none);
@@ -387,5 +396,63 @@ TEST_F(PosixFileSystemTest, AFifoDoesNotStallOpen) {
   files.close(h);
 }
 
+// A FIFO whose reader stops reading: the write waits for room through the
+// waits, and a termination request ends it; `written` tells what the FIFO
+// took, which is what its reader finds.
+TEST_F(PosixFileSystemTest, AWriteToAFifoThatStopsReadingEndsOnTermination) {
+  ASSERT_EQ(::mkfifo(path("FIFO.TXT").c_str(), 0600), 0);
+  const int reader = ::open(path("FIFO.TXT").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  PosixFileSystem waiting(waits);
+  FileHandle h = -1;
+  bool regular = true;
+  ASSERT_EQ(waiting.openOutput(path("FIFO.TXT"), false, h, regular), FileFault::none);
+  EXPECT_FALSE(regular);
+  EXPECT_FALSE(waiting.isOrdinaryFile(h));
+  const int room = ::fcntl(reader, F_GETPIPE_SZ);
+  ASSERT_GT(room, 0);
+  // Once the FIFO is full, the termination request comes.
+  std::thread signaller([&] {
+    int held = 0;
+    for (int tries = 0; held < room && tries < 3000; ++tries) {
+      pollfd look{reader, POLLIN, 0};
+      ::poll(&look, 1, 10);
+      if (::ioctl(reader, FIONREAD, &held) != 0) break;
+    }
+    EXPECT_EQ(held, room) << "the FIFO never filled";
+    events.noteTermination();
+  });
+  const std::string lots(4 * static_cast<std::size_t>(room), 'f');
+  std::size_t written = 0;
+  EXPECT_EQ(waiting.writeStream(h, {reinterpret_cast<const std::uint8_t*>(lots.data()), lots.size()}, written),
+            FileFault::stopped);
+  signaller.join();
+  EXPECT_EQ(written, static_cast<std::size_t>(room));
+  std::string got(lots.size(), '\0');
+  EXPECT_EQ(::read(reader, got.data(), got.size()), static_cast<ssize_t>(room));
+  waiting.close(h);
+  ::close(reader);
+}
+
+// A FIFO cannot be read at a position: it gives the bytes that have come,
+// in order, and none at its end.
+TEST_F(PosixFileSystemTest, AFifoIsReadInOrderAsItsBytesCome) {
+  ASSERT_EQ(::mkfifo(path("FIFO").c_str(), 0666), 0);
+  FileHandle h = -1;
+  ASSERT_EQ(files.open(path("FIFO"), Access::readOnly, h), FileFault::none);
+  EXPECT_FALSE(files.isOrdinaryFile(h));
+  const int writer = ::open(path("FIFO").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "abc", 3), 3);
+  std::uint8_t buffer[8] = {};
+  std::size_t got = 0;
+  EXPECT_EQ(files.readAt(h, 100, buffer, got), FileFault::none);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), got), "abc");
+  ::close(writer);
+  EXPECT_EQ(files.readAt(h, 3, buffer, got), FileFault::none);
+  EXPECT_EQ(got, 0u);
+  files.close(h);
+}
+
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
-#include "posix/output_port.h"
+#include "posix/interruptible_wait.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 void PosixSystemConsole::write(std::string_view bytes) {
   if (beforeFirstWrite_) {
@@ -12,9 +14,9 @@ void PosixSystemConsole::write(std::string_view bytes) {
     beforeFirstWrite_ = nullptr;
     hook();
   }
-  writeAll(STDOUT_FILENO, bytes);
+  writeWhenReady(STDOUT_FILENO, bytes, waits_);
 }
 
 bool PosixSystemConsole::redirected() { return !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO); }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

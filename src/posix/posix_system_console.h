@@ -4,11 +4,18 @@
 #include <functional>
 
 #include "host/system_console.h"
+#include "posix/interruptible_wait.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 class PosixSystemConsole final : public SystemConsole {
  public:
+  // A standard output that takes nothing (a pipe nobody reads) is waited
+  // for through `waits`.
+  explicit PosixSystemConsole(Waits& waits) : waits_(waits) {}
+
   // Runs before the first write: the display that shares standard output
   // writes out what it holds and hands the terminal over.
   void setBeforeFirstWrite(std::function<void()> hook) { beforeFirstWrite_ = std::move(hook); }
@@ -17,7 +24,8 @@ class PosixSystemConsole final : public SystemConsole {
   bool redirected() override;
 
  private:
+  Waits& waits_;
   std::function<void()> beforeFirstWrite_;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 RedirectedKeyboard::~RedirectedKeyboard() {
   struct stat info {};
@@ -19,10 +21,10 @@ std::optional<std::string> RedirectedKeyboard::pollKey() {
   for (;;) {
     if (ended_ || events_.terminationRequested()) return std::nullopt;
     if (next_ < filled_) return std::string(1, static_cast<char>(buffer_[next_++]));
-    switch (waits_->sleep(fd_, POLLIN)) {
-      case Waits::Woken::ready: break;
-      case Waits::Woken::stopped: return std::nullopt;
-      case Waits::Woken::nothing: continue;
+    switch (waits_.sleep(fd_, POLLIN)) {
+      case WaitResult::ready: break;
+      case WaitResult::stopped: return std::nullopt;
+      case WaitResult::nothing: continue;
     }
     const ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
     if (got > 0) {
@@ -34,4 +36,4 @@ std::optional<std::string> RedirectedKeyboard::pollKey() {
   }
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -11,11 +11,14 @@
 #include "posix/interruptible_wait.h"
 #include "posix/signal_events.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 class RedirectedKeyboard final : public Keyboard {
  public:
-  RedirectedKeyboard(int fd, SignalEvents& events) : fd_(fd), events_(events), ownWaits_(events) {}
+  // Its waits are the program's.
+  RedirectedKeyboard(int fd, Waits& waits) : fd_(fd), events_(waits.events()), waits_(waits) {}
   // Input is read in chunks; an ordinary file is left with its offset just
   // past the last byte a poll took, as if it had been read byte by byte, so
   // a program that reads it next finds the keys not taken. (Bytes of a pipe
@@ -23,10 +26,6 @@ class RedirectedKeyboard final : public Keyboard {
   ~RedirectedKeyboard() override;
   RedirectedKeyboard(const RedirectedKeyboard&) = delete;
   RedirectedKeyboard& operator=(const RedirectedKeyboard&) = delete;
-
-  // The waits of the program: until this is called the keyboard sleeps
-  // through waits of its own.
-  void waitThrough(Waits& waits) { waits_ = &waits; }
 
   std::optional<std::string> pollKey() override;
   // A byte already read is told from Esc where it lies.
@@ -44,12 +43,11 @@ class RedirectedKeyboard final : public Keyboard {
  private:
   int fd_;
   SignalEvents& events_;
-  Waits ownWaits_;
-  Waits* waits_ = &ownWaits_;
+  Waits& waits_;
   std::uint8_t buffer_[4096];
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -16,7 +16,9 @@
 #include <cstring>
 #include <vector>
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 namespace {
 
@@ -175,9 +177,9 @@ bool ShareHelper::awaitAnswer() {
       timeout = static_cast<int>(left);
     }
     switch (waits_.sleep(socket_, POLLIN, timeout, Waits::Purpose::call)) {
-      case Waits::Woken::ready: return true;
-      case Waits::Woken::stopped: return false;
-      case Waits::Woken::nothing: break;
+      case WaitResult::ready: return true;
+      case WaitResult::stopped: return false;
+      case WaitResult::nothing: break;
     }
   }
 }
@@ -221,4 +223,4 @@ bool ShareHelper::make(FileCall& call, const std::string& path, std::span<const 
   return true;
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

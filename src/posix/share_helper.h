@@ -26,7 +26,9 @@
 #include "posix/file_call.h"
 #include "posix/interruptible_wait.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 class ShareHelper {
  public:
@@ -69,4 +71,4 @@ class ShareHelper {
   bool gone_ = false;               // the helper could not be started, or ended
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

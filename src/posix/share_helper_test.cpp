@@ -10,7 +10,9 @@
 
 #include "testkit/temp_dir.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 namespace {
 
 // The helper's calls, made on a local directory: what goes over and comes
@@ -26,7 +28,8 @@ class ShareHelperTest : public ::testing::Test {
   }
 
   SignalEvents events;
-  Waits waits{events};
+  WaitPreparation preparation;
+  Waits waits{events, preparation};
   ShareHelper helper{waits, AT_FDCWD};
   testkit::TempDir dir;
 };
@@ -85,4 +88,4 @@ TEST_F(ShareHelperTest, AFifoIsHandedOverToBeReadHere) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

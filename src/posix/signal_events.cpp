@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace kestrane::host {
+namespace kestrane::posix {
 
 SignalEvents::SignalEvents() {
   if (pipe2(pipe_, O_NONBLOCK | O_CLOEXEC) != 0) pipe_[0] = pipe_[1] = -1;
@@ -53,4 +53,4 @@ void SignalEvents::noteResize() noexcept {
   wake();
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <functional>
 
-namespace kestrane::host {
+namespace kestrane::posix {
 
 class SignalEvents {
  public:
@@ -74,4 +74,4 @@ class SignalEvents {
   std::function<void()> resizeHandler_;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace kestrane::host {
+namespace kestrane::posix {
 
 void openClosedStandardStreams() noexcept {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -23,4 +23,4 @@ void openClosedStandardStreams() noexcept {
   }
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

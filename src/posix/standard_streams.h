@@ -1,7 +1,7 @@
 #pragma once
 // Standard input, output and error as the program expects to find them.
 
-namespace kestrane::host {
+namespace kestrane::posix {
 
 // Opens each of descriptors 0, 1 and 2 that is closed on /dev/null (input
 // for reading, output and errors for writing), so that no file the program
@@ -10,4 +10,4 @@ namespace kestrane::host {
 // all, before anything opens a descriptor.
 void openClosedStandardStreams() noexcept;
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

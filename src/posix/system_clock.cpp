@@ -2,7 +2,9 @@
 
 #include <ctime>
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 // The date is worked out once a day: a sheet asks for it for every record,
 // and between midnights the answer is one clock read.
@@ -31,4 +33,4 @@ Date SystemClock::today() {
   return cached_;
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -4,7 +4,9 @@
 
 #include "host/clock.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 class SystemClock final : public Clock {
  public:
@@ -16,4 +18,4 @@ class SystemClock final : public Clock {
   std::time_t validUntil_ = 0;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

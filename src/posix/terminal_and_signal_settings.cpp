@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <iterator>
 
-namespace kestrane::host {
+namespace kestrane::posix {
 namespace {
 
 // Shared with the signal handlers, hence plain globals.
@@ -251,4 +251,4 @@ void TerminalAndSignalSettings::restore() {
 
 bool TerminalAndSignalSettings::raw() const { return rawActive != 0; }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -34,7 +34,7 @@
 
 #include "posix/signal_events.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
 
 class TerminalAndSignalSettings {
  public:
@@ -53,4 +53,4 @@ class TerminalAndSignalSettings {
   bool raw() const;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

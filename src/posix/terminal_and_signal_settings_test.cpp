@@ -7,7 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace kestrane::host {
+namespace kestrane::posix {
 namespace {
 
 class PseudoTerminal {
@@ -157,4 +157,4 @@ TEST(TerminalAndSignalSettingsDeathTest, CrashRestoresTheTerminalAndDies) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdint>
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 std::int64_t monotonicNanoseconds() {
   timespec now{};
@@ -16,13 +18,12 @@ std::int64_t monotonicNanoseconds() {
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-TerminalKeyboard::TerminalKeyboard(int fd, SignalEvents& events, std::function<std::int64_t()> now)
-    : fd_(fd), events_(events), now_(std::move(now)), ownWaits_(events) {}
-
-void TerminalKeyboard::waitThrough(Waits& waits) {
-  waits_ = &waits;
-  waits.watchKeys(this);
+TerminalKeyboard::TerminalKeyboard(int fd, Waits& waits, std::function<std::int64_t()> now)
+    : fd_(fd), events_(waits.events()), now_(std::move(now)), waits_(waits) {
+  waits_.watchKeys(this);
 }
+
+TerminalKeyboard::~TerminalKeyboard() { waits_.watchKeys(nullptr); }
 
 std::optional<std::string> TerminalKeyboard::pollKey() {
   if (ended()) return std::nullopt;
@@ -34,7 +35,7 @@ std::optional<std::string> TerminalKeyboard::pollKey() {
   while (!ended() && !decoder_.hasKey() && decoder_.holdingEscape()) {
     const int left = gapLeftMs();
     if (left <= 0) break;
-    if (waits_->sleep(fd_, POLLIN, left) != Waits::Woken::ready) break;
+    if (waits_.sleep(fd_, POLLIN, left) != WaitResult::ready) break;
     service();
   }
   if (ended()) return std::nullopt;
@@ -74,7 +75,7 @@ void TerminalKeyboard::expireEscape() {
 }
 
 void TerminalKeyboard::sleepFor(int timeoutMs) {
-  if (waits_->sleep(fd_, POLLIN, timeoutMs) == Waits::Woken::ready) service();
+  if (waits_.sleep(fd_, POLLIN, timeoutMs) == WaitResult::ready) service();
 }
 
 void TerminalKeyboard::service() {
@@ -96,4 +97,4 @@ void TerminalKeyboard::service() {
   }
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

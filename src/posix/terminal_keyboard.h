@@ -16,7 +16,9 @@
 #include "posix/interruptible_wait.h"
 #include "posix/signal_events.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 // Nanoseconds of CLOCK_MONOTONIC.
 std::int64_t monotonicNanoseconds();
@@ -25,12 +27,12 @@ class TerminalKeyboard final : public Keyboard, public WatchedKeys {
  public:
   static constexpr std::int64_t escapeGapNanoseconds = 25'000'000;
 
-  TerminalKeyboard(int fd, SignalEvents& events,
-                   std::function<std::int64_t()> now = monotonicNanoseconds);
-
-  // The waits of the program, which then watch this keyboard: until this is
-  // called the keyboard sleeps through waits of its own.
-  void waitThrough(Waits& waits);
+  // The keyboard sleeps through the program's waits, which watch it from
+  // now on, for as long as it lives.
+  TerminalKeyboard(int fd, Waits& waits, std::function<std::int64_t()> now = monotonicNanoseconds);
+  ~TerminalKeyboard() override;
+  TerminalKeyboard(const TerminalKeyboard&) = delete;
+  TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
 
   std::optional<std::string> pollKey() override;
   // With no key held, no Esc waiting for its gap and no input announced,
@@ -66,11 +68,10 @@ class TerminalKeyboard final : public Keyboard, public WatchedKeys {
   int fd_;
   SignalEvents& events_;
   std::function<std::int64_t()> now_;
-  Waits ownWaits_;
-  Waits* waits_ = &ownWaits_;
-  KeyDecoder decoder_;
+  Waits& waits_;
+  console::KeyDecoder decoder_;
   std::int64_t escapeDeadline_ = 0;
   bool inputEnded_ = false;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

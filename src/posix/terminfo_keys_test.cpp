@@ -14,7 +14,7 @@
 #include "console/key_decoder.h"
 #include "testkit/scan_key.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
 namespace {
 
 using testkit::scan;
@@ -234,7 +234,7 @@ std::vector<Expectation> expectationsFor(const Terminal& terminal, const std::ma
 }
 
 std::vector<std::string> decode(const std::string& bytes) {
-  KeyDecoder decoder;
+  console::KeyDecoder decoder;
   for (char c : bytes) decoder.feed(static_cast<std::uint8_t>(c));
   std::vector<std::string> keys;
   // A terminal's sequence is complete in itself: no key waits for the gap.
@@ -290,4 +290,4 @@ TEST(TerminfoKeys, ReadsCapabilitiesAsTerminfoWritesThem) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -2,10 +2,12 @@
 
 #include "console/cp437.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 void TranscriptDisplay::shown(std::uint8_t byte) {
-  held_.append(cp437Glyph(byte));
+  held_.append(console::cp437Glyph(byte));
   if (held_.size() >= flushAt) finish();
 }
 
@@ -15,4 +17,4 @@ void TranscriptDisplay::finish() {
   held_.clear();
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

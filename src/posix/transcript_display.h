@@ -9,7 +9,9 @@
 #include "host/display.h"
 #include "posix/output_port.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 class TranscriptDisplay final : public Display {
  public:
@@ -37,4 +39,4 @@ class TranscriptDisplay final : public Display {
   std::string held_;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

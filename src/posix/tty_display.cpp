@@ -9,7 +9,9 @@
 #include "base/decimal.h"
 #include "console/cp437.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 TerminalSize FdTerminalLink::size() {
   winsize window{};
@@ -57,7 +59,7 @@ void TtyDisplay::moveTo(int row, int column) {
 }
 
 void TtyDisplay::sendCell(int row, int column, std::uint8_t byte) {
-  out_ += cp437Glyph(byte);
+  out_ += console::cp437Glyph(byte);
   shown_[row - 1][column - 1] = looks(byte);
   // In the last column the terminal holds its cursor there until the next
   // character; where it then stands is not worth guessing.
@@ -92,7 +94,7 @@ void TtyDisplay::sendRow(int row, const std::array<std::uint8_t, screenColumns>&
       std::size_t bytes = 0;
       const std::size_t limit = moveCost(row, column);
       while (next <= visible_.columns && !differs(next) && bytes < limit) {
-        bytes += cp437Glyph(cells[next - 1]).size();
+        bytes += console::cp437Glyph(cells[next - 1]).size();
         ++next;
       }
       if (next > visible_.columns || !differs(next) || bytes >= limit) break;
@@ -146,4 +148,4 @@ void TtyDisplay::draw(const ScreenImage& screen, bool resized) {
   if (!out_.empty()) link_.send(out_);
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

@@ -17,7 +17,9 @@
 #include "posix/output_port.h"
 #include "posix/signal_events.h"
 
-namespace kestrane::host {
+namespace kestrane::posix {
+
+using namespace host;
 
 struct TerminalSize {
   int rows;
@@ -37,7 +39,7 @@ class FdTerminalLink final : public TerminalLink {
   FdTerminalLink(int fd, Waits& waits) : fd_(fd), waits_(waits) {}
   // A terminal that takes no more output (a stalled connection) holds the
   // program only until a termination request or Esc.
-  void send(std::string_view bytes) override { writeAllUnlessStopped(fd_, bytes, &waits_, Waits::Purpose::presenting); }
+  void send(std::string_view bytes) override { writeWhenReady(fd_, bytes, waits_, Waits::Purpose::presenting); }
   // The window size, or 25x80 when the descriptor cannot tell.
   TerminalSize size() override;
   bool takeResize() override { return waits_.events().takeResize(); }
@@ -107,4 +109,4 @@ class TtyDisplay final : public Display {
   std::string out_;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::posix

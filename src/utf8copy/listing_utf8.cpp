@@ -9,7 +9,7 @@ constexpr std::uint8_t carriageReturn = 0x0D;
 constexpr std::uint8_t lineFeed = 0x0A;
 constexpr std::uint8_t formFeed = 0x0C;
 
-void glyph(std::uint8_t byte, std::string& out) { out.append(host::cp437Glyph(byte)); }
+void glyph(std::uint8_t byte, std::string& out) { out.append(console::cp437Glyph(byte)); }
 
 }  // namespace
 

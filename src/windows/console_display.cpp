@@ -5,7 +5,9 @@
 
 #include "windows/wide_text.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 namespace {
 
@@ -117,4 +119,4 @@ void ConsoleDisplay::draw() {
   }
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -17,7 +17,9 @@
 
 #include "host/display.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 struct WindowSize {
   int rows;
@@ -92,4 +94,4 @@ class ConsoleDisplay final : public Display {
   bool released_ = false;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

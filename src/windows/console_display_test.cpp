@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 namespace {
 
 // A console window that keeps its cells and says what was written.
@@ -111,4 +113,4 @@ TEST(ConsoleDisplay, BellsRingAtThePresentAlsoWhenReleased) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

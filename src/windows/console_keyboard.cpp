@@ -5,7 +5,9 @@
 #include "host/keys.h"
 #include "windows/key_events.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 void ConsoleKeyboard::service() {
   INPUT_RECORD records[64];
@@ -40,7 +42,7 @@ std::optional<std::string> ConsoleKeyboard::waitKey() {
   for (;;) {
     std::optional<std::string> key = pollKey();
     if (!key || !key->empty()) return key;
-    if (waits_.sleep(input_) == Waits::Woken::stopped) return std::nullopt;
+    if (waits_.sleep(input_) == WaitResult::stopped) return std::nullopt;
   }
 }
 
@@ -53,4 +55,4 @@ bool ConsoleKeyboard::escHeld() const {
   return std::any_of(keys_.begin(), keys_.end(), [](const std::string& key) { return keys::isEsc(key); });
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

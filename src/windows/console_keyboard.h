@@ -13,12 +13,18 @@
 #include "host/keyboard.h"
 #include "windows/waits.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 class ConsoleKeyboard final : public Keyboard, public WatchedKeys {
  public:
-  // `input` is the console's input handle; every sleep goes through `waits`.
-  ConsoleKeyboard(HANDLE input, Waits& waits) : input_(input), waits_(waits) {}
+  // `input` is the console's input handle; every sleep goes through `waits`,
+  // which watch this keyboard for as long as it lives.
+  ConsoleKeyboard(HANDLE input, Waits& waits) : input_(input), waits_(waits) { waits_.watchKeys(this); }
+  ~ConsoleKeyboard() override { waits_.watchKeys(nullptr); }
+  ConsoleKeyboard(const ConsoleKeyboard&) = delete;
+  ConsoleKeyboard& operator=(const ConsoleKeyboard&) = delete;
 
   void setResizeHandler(std::function<void()> handler) { resizeHandler_ = std::move(handler); }
 
@@ -41,4 +47,4 @@ class ConsoleKeyboard final : public Keyboard, public WatchedKeys {
   std::function<void()> resizeHandler_;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

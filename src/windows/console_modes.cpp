@@ -1,6 +1,6 @@
 #include "windows/console_modes.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
 
 ConsoleModes::ConsoleModes(HANDLE input, HANDLE output) : input_(input), output_(output) {
   inputSaved_ = GetConsoleMode(input_, &inputMode_) != 0;
@@ -17,4 +17,4 @@ void ConsoleModes::restore() {
   inputSaved_ = outputSaved_ = false;
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

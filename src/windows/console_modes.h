@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-namespace kestrane::host {
+namespace kestrane::windows {
 
 class ConsoleModes {
  public:
@@ -29,4 +29,4 @@ class ConsoleModes {
   bool outputSaved_ = false;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

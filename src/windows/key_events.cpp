@@ -6,7 +6,7 @@
 #include "console/key_decoder.h"
 #include "host/keys.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
 
 namespace {
 
@@ -57,7 +57,7 @@ std::string twoBytes(std::uint8_t code) { return std::string{'\0', static_cast<c
 // their own bytes.
 std::optional<std::uint8_t> byteOf(wchar_t character) {
   if (character > 0 && character < 0x20) return static_cast<std::uint8_t>(character);
-  return unicodeToCp437(static_cast<char16_t>(character));
+  return console::unicodeToCp437(static_cast<char16_t>(character));
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ std::optional<std::string> pcKeyOfEvent(const KEY_EVENT_RECORD& event) {
   const bool altGr = ctrl && alt && character >= 0x20;
 
   if (const std::optional<std::uint8_t> plain = plainCodeOf(virtualKey)) {
-    return twoBytes(*pcKeyCode(*plain, shift, ctrl, alt));
+    return twoBytes(*console::pcKeyCode(*plain, shift, ctrl, alt));
   }
   if (virtualKey == VK_TAB && shift && !ctrl) return twoBytes(keys::scan::shiftTab);
   if (alt && !altGr) {
@@ -85,7 +85,7 @@ std::optional<std::string> pcKeyOfEvent(const KEY_EVENT_RECORD& event) {
       base = static_cast<std::uint8_t>(virtualKey);
     }
     if (base) {
-      if (const std::optional<std::uint8_t> code = altKeyCode(*base)) return twoBytes(*code);
+      if (const std::optional<std::uint8_t> code = console::altKeyCode(*base)) return twoBytes(*code);
     }
   }
   if (character != 0) {
@@ -99,4 +99,4 @@ std::optional<std::string> pcKeyOfEvent(const KEY_EVENT_RECORD& event) {
   return std::nullopt;
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-namespace kestrane::host {
+namespace kestrane::windows {
 
 // nullopt for an event that is no key: a key let go, a modifier or lock key
 // alone, Ctrl-Break (swallowed), a character that code page 437 lacks.
 // The event's repeat count is the caller's.
 std::optional<std::string> pcKeyOfEvent(const KEY_EVENT_RECORD& event);
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

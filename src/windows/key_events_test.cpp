@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kestrane::host {
+namespace kestrane::windows {
 namespace {
 
 KEY_EVENT_RECORD keyDown(WORD virtualKey, WORD scanCode, wchar_t character, DWORD state = 0) {
@@ -68,4 +68,4 @@ TEST(KeyEvents, AKeyLetGoIsNoKey) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

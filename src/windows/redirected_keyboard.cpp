@@ -1,6 +1,8 @@
 #include "windows/redirected_keyboard.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 RedirectedKeyboard::RedirectedKeyboard(HANDLE input, Waits& waits) : input_(input), waits_(waits) {
   const DWORD type = GetFileType(input_);
@@ -33,7 +35,7 @@ bool RedirectedKeyboard::fill() {
         if (available < want) want = available;
         break;
       }
-      if (waits_.sleep(nullptr, pipeLookMs) == Waits::Woken::stopped) return false;
+      if (waits_.sleep(nullptr, pipeLookMs) == WaitResult::stopped) return false;
     }
   }
   DWORD got = 0;
@@ -51,4 +53,4 @@ std::optional<std::string> RedirectedKeyboard::pollKey() {
   return std::string(1, static_cast<char>(buffer_[next_++]));
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -12,7 +12,9 @@
 #include "host/keyboard.h"
 #include "windows/waits.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 class RedirectedKeyboard final : public Keyboard {
  public:
@@ -55,4 +57,4 @@ class RedirectedKeyboard final : public Keyboard {
   bool ended_ = false;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -6,7 +6,9 @@
 #include <string>
 #include <thread>
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 namespace {
 
 // Bytes from a pipe are the keys, one a poll; the end of the input ends the run.
@@ -16,7 +18,8 @@ TEST(RedirectedKeyboard, EachPollTakesTheNextByteUntilTheInputEnds) {
   DWORD written = 0;
   WriteFile(write, "s\x1b", 2, &written, nullptr);
   Termination termination;
-  Waits waits(termination);
+  WaitPreparation preparation;
+  Waits waits(termination, preparation);
   RedirectedKeyboard keyboard(read, waits);
   EXPECT_EQ(keyboard.pollKey(), "s");
   // A byte that comes later is waited for.
@@ -38,7 +41,8 @@ TEST(RedirectedKeyboard, ATerminationEndsTheWaitForTheNextByte) {
   HANDLE read = nullptr, write = nullptr;
   ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
   Termination termination;
-  Waits waits(termination);
+  WaitPreparation preparation;
+  Waits waits(termination, preparation);
   RedirectedKeyboard keyboard(read, waits);
   std::thread later([&] {
     Sleep(50);
@@ -51,4 +55,4 @@ TEST(RedirectedKeyboard, ATerminationEndsTheWaitForTheNextByte) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <winspool.h>
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 std::uint32_t WindowsSpooler::openDefaultPrinter() {
   DWORD length = 0;
@@ -120,4 +122,4 @@ PrinterFault SpoolerPrinter::close() {
   return fault;
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

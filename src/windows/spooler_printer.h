@@ -12,7 +12,9 @@
 #include "host/printer.h"
 #include "windows/waits.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 // The spooler's calls, each answering 0 or the GetLastError() code of its
 // failure.
@@ -47,7 +49,7 @@ class SpoolerPrinter final : public Printer {
  public:
   // Every call on the spooler is a call that cannot be watched: `waits`
   // brings the world up to date before it.
-  SpoolerPrinter(Spooler& spooler, Waits* waits) : spooler_(spooler), waits_(waits) {}
+  SpoolerPrinter(Spooler& spooler, Waits& waits) : spooler_(spooler), waits_(waits) {}
   ~SpoolerPrinter() override;
   SpoolerPrinter(const SpoolerPrinter&) = delete;
   SpoolerPrinter& operator=(const SpoolerPrinter&) = delete;
@@ -59,17 +61,15 @@ class SpoolerPrinter final : public Printer {
 
  private:
   static constexpr std::size_t holdLimit = 4096;
-  void beforeCall() {
-    if (waits_ != nullptr) waits_->beforeUnwatchedCall();
-  }
+  void beforeCall() { waits_.beforeUnwatchedCall(); }
   PrinterFault sendHeld();
 
   Spooler& spooler_;
-  Waits* waits_;
+  Waits& waits_;
   bool opened_ = false;
   bool started_ = false;
   bool broken_ = false;  // a call failed: the rest of the job is not sent
   std::vector<std::uint8_t> held_;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

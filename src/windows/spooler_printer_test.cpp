@@ -6,8 +6,20 @@
 #include <string>
 #include <vector>
 
-namespace kestrane::host {
+#include "windows/termination.h"
+#include "windows/waits.h"
+
+namespace kestrane::windows {
+
+using namespace host;
 namespace {
+
+// The program's waits, which nothing here ends.
+struct TestWaits {
+  Termination termination;
+  WaitPreparation preparation;
+  Waits waits{termination, preparation};
+};
 
 // A spooler that records its calls; each call can be made to fail.
 class FakeSpooler : public Spooler {
@@ -44,7 +56,8 @@ std::span<const std::uint8_t> bytesOf(const std::string& text) {
 // One raw job per listing, started by the first bytes and ended at close.
 TEST(SpoolerPrinter, OneRawJobFromTheFirstBytesToTheClose) {
   FakeSpooler spooler;
-  SpoolerPrinter printer(spooler, nullptr);
+  TestWaits testWaits;
+  SpoolerPrinter printer(spooler, testWaits.waits);
   ASSERT_EQ(printer.open(), PrinterFault::none);
   EXPECT_EQ(spooler.calls, (std::vector<std::string>{"open"}));
   const std::string sheet = "\xda\xc4\xbf\r\n\x0c\r\n";
@@ -58,7 +71,8 @@ TEST(SpoolerPrinter, OneRawJobFromTheFirstBytesToTheClose) {
 
 TEST(SpoolerPrinter, AListingWithoutBytesStartsNoJob) {
   FakeSpooler spooler;
-  SpoolerPrinter printer(spooler, nullptr);
+  TestWaits testWaits;
+  SpoolerPrinter printer(spooler, testWaits.waits);
   ASSERT_EQ(printer.open(), PrinterFault::none);
   ASSERT_EQ(printer.close(), PrinterFault::none);
   EXPECT_EQ(spooler.calls, (std::vector<std::string>{"open", "close"}));
@@ -81,7 +95,8 @@ TEST(SpoolerPrinter, TheSpoolersAnswersAsPrinterFaults) {
   for (const Case& c : cases) {
     FakeSpooler spooler;
     spooler.*c.error = c.code;
-    SpoolerPrinter printer(spooler, nullptr);
+    TestWaits testWaits;
+    SpoolerPrinter printer(spooler, testWaits.waits);
     PrinterFault fault = printer.open();
     if (fault == PrinterFault::none) fault = printer.write(bytesOf("x"));
     if (fault == PrinterFault::none) fault = printer.flush();
@@ -94,7 +109,8 @@ TEST(SpoolerPrinter, TheSpoolersAnswersAsPrinterFaults) {
 TEST(SpoolerPrinter, AfterAFailedWriteNothingMoreIsSent) {
   FakeSpooler spooler;
   spooler.writeError = ERROR_WRITE_FAULT;
-  SpoolerPrinter printer(spooler, nullptr);
+  TestWaits testWaits;
+  SpoolerPrinter printer(spooler, testWaits.waits);
   ASSERT_EQ(printer.open(), PrinterFault::none);
   ASSERT_EQ(printer.write(bytesOf("x")), PrinterFault::none);
   EXPECT_EQ(printer.flush(), PrinterFault::writeFault);
@@ -105,4 +121,4 @@ TEST(SpoolerPrinter, AfterAFailedWriteNothingMoreIsSent) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

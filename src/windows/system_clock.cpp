@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 Date SystemClock::today() {
   SYSTEMTIME now{};
@@ -10,4 +12,4 @@ Date SystemClock::today() {
   return Date{now.wYear, now.wMonth, now.wDay};
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

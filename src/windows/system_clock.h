@@ -3,11 +3,13 @@
 
 #include "host/clock.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 class SystemClock final : public Clock {
  public:
   Date today() override;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

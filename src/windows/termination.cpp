@@ -1,6 +1,6 @@
 #include "windows/termination.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
 
 namespace {
 
@@ -75,4 +75,4 @@ bool Termination::onControlEvent(DWORD type, DWORD holdMs) {
   }
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -11,7 +11,7 @@
 
 #include <atomic>
 
-namespace kestrane::host {
+namespace kestrane::windows {
 
 class Termination {
  public:
@@ -49,4 +49,4 @@ class Termination {
   bool installed_ = false;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

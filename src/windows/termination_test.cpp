@@ -7,7 +7,9 @@
 
 #include "windows/waits.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 namespace {
 
 // Console close, logoff and shutdown end the run; the handler holds the
@@ -44,9 +46,9 @@ TEST(Waits, PrepareFirstAndEndOnATermination) {
   WaitPreparation preparation;
   preparation.add(preparer);
   Termination termination;
-  Waits waits(termination, &preparation);
+  Waits waits(termination, preparation);
   HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  EXPECT_EQ(waits.sleep(never, 1), Waits::Woken::nothing);
+  EXPECT_EQ(waits.sleep(never, 1), WaitResult::nothing);
   EXPECT_EQ(preparer.watched, 1);
   std::thread later([&] {
     Sleep(50);
@@ -55,7 +57,7 @@ TEST(Waits, PrepareFirstAndEndOnATermination) {
   EXPECT_EQ(waits.untilReady(never), WaitResult::stopped);
   later.join();
   const int prepared = preparer.watched;
-  EXPECT_EQ(waits.sleep(never, -1), Waits::Woken::stopped);  // only looks now
+  EXPECT_EQ(waits.sleep(never, -1), WaitResult::stopped);  // only looks now
   EXPECT_EQ(preparer.watched, prepared);
   waits.beforeUnwatchedCall();
   EXPECT_EQ(preparer.unwatched, 1);
@@ -63,4 +65,4 @@ TEST(Waits, PrepareFirstAndEndOnATermination) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -2,7 +2,9 @@
 
 #include "console/cp437.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 bool writeAllTo(HANDLE output, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -16,7 +18,7 @@ bool writeAllTo(HANDLE output, std::string_view bytes) {
 }
 
 void TranscriptDisplay::shown(std::uint8_t byte) {
-  held_.append(cp437Glyph(byte));
+  held_.append(console::cp437Glyph(byte));
   if (held_.size() >= flushAt) finish();
 }
 
@@ -26,4 +28,4 @@ void TranscriptDisplay::finish() {
   held_.clear();
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

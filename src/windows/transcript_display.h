@@ -11,7 +11,9 @@
 
 #include "host/display.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 class TranscriptDisplay final : public Display {
  public:
@@ -43,4 +45,4 @@ class TranscriptDisplay final : public Display {
 // Writes all of `bytes` to a file or pipe handle; false when it fails.
 bool writeAllTo(HANDLE output, std::string_view bytes);
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -1,6 +1,8 @@
 #include "windows/waits.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 namespace {
 
@@ -8,13 +10,9 @@ bool signalledNow(HANDLE handle) { return handle != nullptr && WaitForSingleObje
 
 }  // namespace
 
-void Waits::beforeUnwatchedCall() {
-  if (preparation_ != nullptr) preparation_->prepare(WaitKind::unwatched);
-}
+void Waits::beforeUnwatchedCall() { preparation_.prepare(WaitKind::unwatched); }
 
-void Waits::beforeBlockingCall() {
-  if (preparation_ != nullptr && !preparation_->preparing()) preparation_->prepare(WaitKind::watched);
-}
+void Waits::beforeBlockingCall() { preparation_.prepare(WaitKind::watched); }
 
 bool Waits::escEnds() {
   if (keys_ == nullptr || !keys_->escHeld()) return false;
@@ -24,16 +22,16 @@ bool Waits::escEnds() {
   return true;
 }
 
-Waits::Woken Waits::sleep(HANDLE handle, int timeoutMs) {
-  if (signalledNow(handle)) return Woken::ready;
-  if (stopRequested() || escEnds()) return Woken::stopped;
-  if (timeoutMs == 0) return Woken::nothing;
+WaitResult Waits::sleep(HANDLE handle, int timeoutMs) {
+  if (signalledNow(handle)) return WaitResult::ready;
+  if (stopRequested() || escEnds()) return WaitResult::stopped;
+  if (timeoutMs == 0) return WaitResult::nothing;
 
-  // A sleep met while the world is brought up to date is part of that.
-  if (preparation_ != nullptr && !preparation_->preparing()) {
-    preparation_->prepare(WaitKind::watched);
-    if (signalledNow(handle)) return Woken::ready;
-    if (stopRequested() || escEnds()) return Woken::stopped;
+  // A sleep met while the world is brought up to date is part of that: the
+  // preparation runs nothing again then.
+  if (preparation_.prepare(WaitKind::watched)) {
+    if (signalledNow(handle)) return WaitResult::ready;
+    if (stopRequested() || escEnds()) return WaitResult::stopped;
   }
 
   HANDLE handles[3];
@@ -47,23 +45,20 @@ Waits::Woken Waits::sleep(HANDLE handle, int timeoutMs) {
 
   const DWORD timeout = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
   const DWORD woken = WaitForMultipleObjects(count, handles, FALSE, timeout);
-  if (woken == WAIT_FAILED) return Woken::ready;  // the call that follows tells what is wrong
-  if (woken == WAIT_TIMEOUT) return Woken::nothing;
+  if (woken == WAIT_FAILED) return WaitResult::ready;  // the call that follows tells what is wrong
+  if (woken == WAIT_TIMEOUT) return WaitResult::nothing;
   const DWORD index = woken - WAIT_OBJECT_0;
   if (index == terminal) keys_->takeTyped();
-  if (index == own) return Woken::ready;
-  if (stopRequested() || escEnds()) return Woken::stopped;
-  return Woken::nothing;
+  if (index == own) return WaitResult::ready;
+  if (stopRequested() || escEnds()) return WaitResult::stopped;
+  return WaitResult::nothing;
 }
 
 WaitResult Waits::untilReady(HANDLE handle) {
   for (;;) {
-    switch (sleep(handle, -1)) {
-      case Woken::ready: return WaitResult::ready;
-      case Woken::stopped: return WaitResult::stopped;
-      case Woken::nothing: break;
-    }
+    const WaitResult result = sleep(handle, -1);
+    if (result != WaitResult::nothing) return result;
   }
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -15,7 +15,9 @@
 #include "host/wait_preparation.h"
 #include "windows/termination.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 // What a wait needs of the console's keyboard.
 class WatchedKeys {
@@ -29,11 +31,18 @@ class WatchedKeys {
   virtual bool escHeld() const = 0;
 };
 
-enum class WaitResult { ready, stopped };
+// How a wait ended, the one answer of every wait: `ready`, the handle is
+// signalled (or the wait failed: the call that follows tells what is wrong);
+// `nothing`, a sleep with a limit ended without it (the time passed, or a key
+// that is not Esc woke it), and the caller looks again; `stopped`, a
+// termination request or Esc.
+enum class WaitResult { ready, nothing, stopped };
 
 class Waits {
  public:
-  explicit Waits(Termination& termination, WaitPreparation* preparation = nullptr)
+  // Every wait of the program goes through one Waits, handed by reference to
+  // whatever may wait, at its construction.
+  Waits(Termination& termination, WaitPreparation& preparation)
       : termination_(termination), preparation_(preparation) {}
   Waits(const Waits&) = delete;
   Waits& operator=(const Waits&) = delete;
@@ -43,7 +52,7 @@ class Waits {
   // at the polls.
   void watchKeys(WatchedKeys* keys) { keys_ = keys; }
   Termination& termination() { return termination_; }
-  WaitPreparation* preparation() { return preparation_; }
+  WaitPreparation& preparation() { return preparation_; }
 
   // A termination was requested, or Esc ended a wait.
   bool stopRequested() const { return termination_.requested(); }
@@ -57,15 +66,13 @@ class Waits {
   // cannot tell).
   void beforeBlockingCall();
 
-  enum class Woken { ready, nothing, stopped };
   // One sleep of at most `timeoutMs` (-1: no limit) until `handle` is
   // signalled (none: only the time, the termination and the keys). A handle
-  // signalled at once is no wait: nothing is prepared. `nothing`: the time
-  // passed, or the sleep was woken by a key that is not Esc; the caller
-  // looks again. `stopped`: a termination or Esc.
-  Woken sleep(HANDLE handle, int timeoutMs = -1);
+  // signalled at once is no wait: nothing is prepared.
+  WaitResult sleep(HANDLE handle, int timeoutMs = -1);
 
-  // Sleeps until `handle` is signalled or the wait is stopped.
+  // Sleeps until `handle` is signalled or the wait is stopped (never
+  // `nothing`).
   WaitResult untilReady(HANDLE handle);
 
  private:
@@ -73,8 +80,8 @@ class Waits {
   bool escEnds();
 
   Termination& termination_;
-  WaitPreparation* preparation_;
+  WaitPreparation& preparation_;
   WatchedKeys* keys_ = nullptr;
 };
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -4,7 +4,7 @@
 
 #include "console/cp437.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
 
 namespace {
 
@@ -23,7 +23,7 @@ void appendUtf16(std::wstring& out, char32_t c) {
 std::wstring wideFromCp437(std::string_view bytes) {
   std::wstring out;
   out.reserve(bytes.size());
-  for (char b : bytes) appendUtf16(out, cp437ToUnicode(static_cast<std::uint8_t>(b)));
+  for (char b : bytes) appendUtf16(out, console::cp437ToUnicode(static_cast<std::uint8_t>(b)));
   return out;
 }
 
@@ -43,11 +43,11 @@ std::optional<std::string> cp437FromWide(std::wstring_view text) {
       out.push_back(static_cast<char>(c));
       continue;
     }
-    const std::optional<std::uint8_t> byte = unicodeToCp437(c);
+    const std::optional<std::uint8_t> byte = console::unicodeToCp437(c);
     if (!byte) return std::nullopt;
     out.push_back(static_cast<char>(*byte));
   }
   return out;
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace kestrane::host {
+namespace kestrane::windows {
 
 // Each byte as its code page 437 character, the graphic characters of the
 // bytes 1 to 31 included.
@@ -18,4 +18,4 @@ std::wstring wideFromCp437(std::string_view bytes);
 // U+001F stand for their own bytes.
 std::optional<std::string> cp437FromWide(std::wstring_view text);
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

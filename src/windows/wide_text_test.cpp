@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kestrane::host {
+namespace kestrane::windows {
 namespace {
 
 // The console shows each byte as its code page 437 character, the control
@@ -29,4 +29,4 @@ TEST(WideText, NamesOutsideTheCodePageHaveNoBytes) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 namespace {
 // ERROR_DISK_QUOTA_EXCEEDED, which MinGW-w64's headers lack.
@@ -67,4 +69,4 @@ FileFault faultFromWindowsError(std::uint32_t error) {
   }
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

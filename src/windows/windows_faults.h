@@ -5,9 +5,11 @@
 
 #include "host/file_system.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 // `error` is a GetLastError() code.
 FileFault faultFromWindowsError(std::uint32_t error);
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

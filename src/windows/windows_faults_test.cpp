@@ -5,7 +5,9 @@
 
 #include "host/file_fault_codes.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 namespace {
 
 // Windows' answers, through the one table, give the program's error codes
@@ -43,4 +45,4 @@ TEST(WindowsFaults, WindowsErrorsGiveTheProgramsCodes) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -7,7 +7,9 @@
 #include "windows/wide_text.h"
 #include "windows/windows_faults.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 namespace {
 
@@ -54,7 +56,7 @@ std::optional<std::vector<std::string>> componentsBelowDrive(std::wstring_view p
   return components;
 }
 
-WindowsFileSystem::WindowsFileSystem(Waits* waits) : waits_(waits) {
+WindowsFileSystem::WindowsFileSystem(Waits& waits) : waits_(waits) {
   const std::wstring current = fullPathOf(L".");
   if (hasDrive(current)) {
     currentDrive_ = ascii::upper(static_cast<char>(current[0]));
@@ -267,6 +269,12 @@ FileFault WindowsFileSystem::write(FileHandle handle, std::span<const std::uint8
   return FileFault::none;
 }
 
+// A named pipe or a device takes its bytes as a file does: WriteFile returns
+// once they are taken.
+FileFault WindowsFileSystem::writeStream(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) {
+  return write(handle, bytes, written);
+}
+
 FileFault WindowsFileSystem::truncate(FileHandle handle) {
   beforeCall();
   const HANDLE file = handleOf(handle);
@@ -286,4 +294,4 @@ FileFault WindowsFileSystem::close(FileHandle handle) {
   return FileFault::none;
 }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -15,13 +15,15 @@
 #include "host/file_system.h"
 #include "windows/waits.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 class WindowsFileSystem final : public FileSystem {
  public:
   // A call on a file cannot be watched: `waits` brings the world up to date
   // before it (WaitKind::unwatched).
-  explicit WindowsFileSystem(Waits* waits = nullptr);
+  explicit WindowsFileSystem(Waits& waits);
   ~WindowsFileSystem() override;
   WindowsFileSystem(const WindowsFileSystem&) = delete;
   WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
@@ -42,20 +44,19 @@ class WindowsFileSystem final : public FileSystem {
   FileFault readAt(FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
                    std::size_t& got) override;
   FileFault write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
+  FileFault writeStream(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
   FileFault truncate(FileHandle handle) override;
   FileFault close(FileHandle handle) override;
 
  private:
-  void beforeCall() {
-    if (waits_ != nullptr) waits_->beforeUnwatchedCall();
-  }
+  void beforeCall() { waits_.beforeUnwatchedCall(); }
   HANDLE handleOf(FileHandle handle) const;
   FileHandle adopt(HANDLE handle);
   // The fault of a failed open or create of `path`: a refusal for a
   // directory standing there is isDirectory.
   FileFault openFault(const std::wstring& path) const;
 
-  Waits* waits_;
+  Waits& waits_;
   char currentDrive_ = 'C';
   std::optional<std::vector<std::string>> workingDirectory_;
   std::map<FileHandle, HANDLE> handles_;
@@ -67,4 +68,4 @@ class WindowsFileSystem final : public FileSystem {
 // or with a name that code page 437 cannot write.
 std::optional<std::vector<std::string>> componentsBelowDrive(std::wstring_view path);
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

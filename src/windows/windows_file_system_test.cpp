@@ -8,9 +8,20 @@
 #include "base/ascii.h"
 #include "boarddata/full_form.h"
 #include "boarddata/host_path.h"
+#include "windows/termination.h"
+#include "windows/waits.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 namespace {
+
+// The program's waits, which nothing here ends.
+struct TestWaits {
+  Termination termination;
+  WaitPreparation preparation;
+  Waits waits{termination, preparation};
+};
 
 // A fresh directory under the temporary directory, removed with what it holds.
 class TempDirectory {
@@ -61,7 +72,8 @@ std::span<const std::uint8_t> bytesOf(const std::string& text) {
 
 TEST(WindowsFileSystem, CreatesOpensReadsWritesAndCuts) {
   TempDirectory dir;
-  WindowsFileSystem files;
+  TestWaits testWaits;
+  WindowsFileSystem files(testWaits.waits);
   const std::string path = dir.host() + "/USERS.DAT";
   ASSERT_EQ(files.create(path), FileFault::none);
   EXPECT_EQ(files.create(path), FileFault::other);  // it must not exist yet
@@ -87,7 +99,8 @@ TEST(WindowsFileSystem, CreatesOpensReadsWritesAndCuts) {
 TEST(WindowsFileSystem, MissingEntriesDirectoriesAndTheirFaults) {
   TempDirectory dir;
   CreateDirectoryW(dir.wide(L"MWORK").c_str(), nullptr);
-  WindowsFileSystem files;
+  TestWaits testWaits;
+  WindowsFileSystem files(testWaits.waits);
   EntryKind kind = EntryKind::file;
   EXPECT_EQ(files.lookUp(dir.host() + "/MWORK", kind), FileFault::none);
   EXPECT_EQ(kind, EntryKind::directory);
@@ -107,7 +120,8 @@ TEST(WindowsFileSystem, MissingEntriesDirectoriesAndTheirFaults) {
 // refused as held by another program; our own opens share with each other.
 TEST(WindowsFileSystem, AFileHeldWithoutSharingIsLocked) {
   TempDirectory dir;
-  WindowsFileSystem files;
+  TestWaits testWaits;
+  WindowsFileSystem files(testWaits.waits);
   const std::string path = dir.host() + "/USERS.DAT";
   ASSERT_EQ(files.create(path), FileFault::none);
   FileHandle first = -1, second = -1;
@@ -131,7 +145,8 @@ TEST(WindowsFileSystem, ListsADirectoryInByteOrder) {
   for (const wchar_t* name : {L"b.dat", L"MWORK", L"A.DAT", L"caf\u00E9"}) {
     CloseHandle(CreateFileW(dir.wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
   }
-  WindowsFileSystem files;
+  TestWaits testWaits;
+  WindowsFileSystem files(testWaits.waits);
   std::vector<std::string> names;
   ASSERT_EQ(files.listDirectory(dir.host(), names), FileFault::none);
   EXPECT_EQ(names, (std::vector<std::string>{"A.DAT", "MWORK", "b.dat", "caf\x82"}));
@@ -146,7 +161,8 @@ TEST(WindowsFileSystem, TheDrivesAndTheCurrentDirectoryAreWindows) {
   wchar_t before[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, before);
   ASSERT_TRUE(SetCurrentDirectoryW(dir.wide(L"BBS").c_str()));
-  WindowsFileSystem files;
+  TestWaits testWaits;
+  WindowsFileSystem files(testWaits.waits);
   SetCurrentDirectoryW(before);
 
   const std::string host = dir.host();
@@ -175,7 +191,8 @@ TEST(WindowsFileSystem, BoardPathsFindTheirFiles) {
   wchar_t before[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, before);
   ASSERT_TRUE(SetCurrentDirectoryW(dir.wide(L"").c_str()));
-  WindowsFileSystem files;
+  TestWaits testWaits;
+  WindowsFileSystem files(testWaits.waits);
   SetCurrentDirectoryW(before);
 
   const std::string expected = dir.host() + "/QuorvoBoard/mwork/users.dat";
@@ -190,4 +207,4 @@ TEST(WindowsFileSystem, BoardPathsFindTheirFiles) {
 }
 
 }  // namespace
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -5,7 +5,9 @@
 #include "console/cp437.h"
 #include "windows/transcript_display.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 bool isConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -26,7 +28,7 @@ void WindowsSystemConsole::write(std::string_view bytes) {
   for (char b : bytes) {
     const auto byte = static_cast<std::uint8_t>(b);
     const bool control = byte == 7 || byte == 10 || byte == 13;
-    text.push_back(static_cast<wchar_t>(control ? byte : cp437ToUnicode(byte)));
+    text.push_back(static_cast<wchar_t>(control ? byte : console::cp437ToUnicode(byte)));
   }
   DWORD written = 0;
   WriteConsoleW(output_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -34,4 +36,4 @@ void WindowsSystemConsole::write(std::string_view bytes) {
 
 bool WindowsSystemConsole::redirected() { return !isConsole(input_) || !isConsole(output_); }
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

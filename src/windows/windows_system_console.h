@@ -10,7 +10,9 @@
 
 #include "host/system_console.h"
 
-namespace kestrane::host {
+namespace kestrane::windows {
+
+using namespace host;
 
 class WindowsSystemConsole final : public SystemConsole {
  public:
@@ -31,4 +33,4 @@ class WindowsSystemConsole final : public SystemConsole {
 // The handle is a console's (input or screen buffer), not a file or pipe.
 bool isConsole(HANDLE handle);
 
-}  // namespace kestrane::host
+}  // namespace kestrane::windows

@@ -165,8 +165,9 @@ class ProgramRun {
   // The pair of the message the run ended with, if it ended with one.
   std::optional<Pair> message() {
     keyboard.keys.push_back("f");
-    host::Host host{files, keyboard, display, printer, clock, systemConsole};
-    runProgram(host);
+    host::WaitPreparation preparation;
+    host::Host host{files, keyboard, display, printer, clock, systemConsole, preparation};
+    flow::runProgram(host);
     const std::string& screen = display.events;
     const auto trap = screen.rfind("\a\n\a");
     if (trap == std::string::npos) return std::nullopt;

@@ -259,8 +259,7 @@ FileFault FakeFileSystem::create(const std::string& path) {
   return FileFault::none;
 }
 
-FileFault FakeFileSystem::openOutput(const std::string& path, bool create, host::FileHandle& handle,
-                                     bool& regular) {
+FileFault FakeFileSystem::openOutput(const std::string& path, bool create, host::FileHandle& handle, bool& regular) {
   handle = -1;
   regular = false;
   if (create) {
@@ -310,9 +309,19 @@ FileFault FakeFileSystem::readAt(host::FileHandle handle, std::uint64_t position
 }
 
 FileFault FakeFileSystem::write(host::FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) {
+  return store(handle, bytes, written, false);
+}
+
+FileFault FakeFileSystem::writeStream(host::FileHandle handle, std::span<const std::uint8_t> bytes,
+                                      std::size_t& written) {
+  return store(handle, bytes, written, true);
+}
+
+FileFault FakeFileSystem::store(host::FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written,
+                                bool stream) {
   written = 0;
   OpenFile* file = handleFile(handle);
-  if (file == nullptr) return FileFault::other;
+  if (file == nullptr || file->node->device != stream) return FileFault::other;
   if (FileFault fault = injected(Op::write, file->path); fault != FileFault::none) return fault;
   if (file->access == Access::readOnly) return FileFault::denied;
   std::size_t fits = bytes.size();

@@ -99,11 +99,17 @@ class FakeFileSystem : public host::FileSystem {
   host::FileFault size(host::FileHandle handle, std::uint64_t& bytes) override;
   host::FileFault readAt(host::FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
                          std::size_t& got) override;
+  // A device takes writeStream() alone, an ordinary file write() alone: the
+  // other call answers FileFault::other. Both meet the faults set for writes.
   host::FileFault write(host::FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
+  host::FileFault writeStream(host::FileHandle handle, std::span<const std::uint8_t> bytes,
+                              std::size_t& written) override;
   host::FileFault truncate(host::FileHandle handle) override;
   host::FileFault close(host::FileHandle handle) override;
 
  private:
+  host::FileFault store(host::FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written,
+                        bool stream);
   struct Node {
     bool directory = false;
     bool device = false;

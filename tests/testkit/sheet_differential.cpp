@@ -26,9 +26,7 @@ class TracingFileSystem : public host::FileSystem {
   TracingFileSystem(FakeFileSystem& files, std::vector<std::string>& events) : files_(files), events_(events) {}
 
   std::optional<std::vector<std::string>> workingDirectory() override { return files_.workingDirectory(); }
-  host::FileFault lookUp(const std::string& path, host::EntryKind& kind) override {
-    return files_.lookUp(path, kind);
-  }
+  host::FileFault lookUp(const std::string& path, host::EntryKind& kind) override { return files_.lookUp(path, kind); }
   host::FileFault listDirectory(const std::string& path, std::vector<std::string>& names) override {
     return files_.listDirectory(path, names);
   }
@@ -44,8 +42,7 @@ class TracingFileSystem : public host::FileSystem {
   }
   host::FileFault openOutput(const std::string& path, bool create, host::FileHandle& handle, bool& regular) override {
     const host::FileFault fault = files_.openOutput(path, create, handle, regular);
-    events_.push_back((create ? "create and open " : "open ") + path + " " + host::nameOf(fault) +
-                      labelText());
+    events_.push_back((create ? "create and open " : "open ") + path + " " + host::nameOf(fault) + labelText());
     return fault;
   }
   bool sameFile(host::FileHandle a, host::FileHandle b) override { return files_.sameFile(a, b); }
@@ -59,6 +56,13 @@ class TracingFileSystem : public host::FileSystem {
     const host::FileFault fault = files_.write(handle, bytes, written);
     events_.push_back("write " + std::to_string(bytes.size()) + " took " + std::to_string(written) + " fault " +
                       host::nameOf(fault) + labelText());
+    return fault;
+  }
+  host::FileFault writeStream(host::FileHandle handle, std::span<const std::uint8_t> bytes,
+                              std::size_t& written) override {
+    const host::FileFault fault = files_.writeStream(handle, bytes, written);
+    events_.push_back("write to stream " + std::to_string(bytes.size()) + " took " + std::to_string(written) +
+                      " fault " + host::nameOf(fault) + labelText());
     return fault;
   }
   host::FileFault truncate(host::FileHandle handle) override {
@@ -120,11 +124,11 @@ SheetTrace runSheetCase(const SheetCase& c, bool byTemplates, std::size_t writeB
   TracingFileSystem tracing(files, trace.events);
   FakeDisplay display;
   FakeKeyboard keyboard;
-  Console console(display, keyboard);
+  console::Console console(display, keyboard);
   FakePrinter printer;
   FixedClock clock;
   clock.date = c.date;
-  OutputChannel channel(console, tracing, printer);
+  console::OutputChannel channel(console, tracing, printer);
   channel.holdFullBlocksUpTo(writeBytes);
   // The trap reports a failure met at the close just as one met before it:
   // the outcome tells only their order.
@@ -134,7 +138,7 @@ SheetTrace runSheetCase(const SheetCase& c, bool byTemplates, std::size_t writeB
   };
 
   enterStep(1050);
-  channel.openChannel(ChannelTarget(filePath, !c.oldContents));
+  channel.openChannel(console::ChannelTarget(filePath, !c.oldContents));
   // The faults start after the opening, which is not what is compared.
   if (c.capacity) files.setCapacity(filePath, *c.capacity);
   if (c.fault) files.failOn(filePath, c.fault->op, c.fault->fault, c.fault->after);

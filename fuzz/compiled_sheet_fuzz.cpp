@@ -36,8 +36,8 @@
 
 namespace {
 
-using kestrane::numberFields;
-using kestrane::UserRecord;
+using kestrane::boarddata::numberFields;
+using kestrane::boarddata::UserRecord;
 using kestrane::testkit::FakeFileSystem;
 using kestrane::testkit::SheetCase;
 
@@ -65,7 +65,7 @@ constexpr kestrane::host::FileFault faults[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::array<std::uint8_t, headerLength + maxRecords * kestrane::userRecordLength> input{};
+  std::array<std::uint8_t, headerLength + maxRecords * kestrane::boarddata::userRecordLength> input{};
   std::memcpy(input.data(), data, std::min(size, input.size()));
   const std::uint8_t* h = input.data();
 
@@ -73,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t records = 1 + h[0] % maxRecords;
   for (std::size_t i = 0; i < records; ++i) {
     UserRecord record;
-    const auto bytes = std::span<const std::uint8_t, kestrane::userRecordLength>(
-        input.data() + headerLength + i * kestrane::userRecordLength, kestrane::userRecordLength);
-    kestrane::decodeUserRecord(bytes, record);
+    const auto bytes = std::span<const std::uint8_t, kestrane::boarddata::userRecordLength>(
+        input.data() + headerLength + i * kestrane::boarddata::userRecordLength, kestrane::boarddata::userRecordLength);
+    kestrane::boarddata::decodeUserRecord(bytes, record);
     c.records.push_back(record);
   }
   c.leadBytes = (h[1] | (h[2] << 8)) % 1024;
@@ -101,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // can be, unless a field was given a value no record's bytes hold.
   if (h[19] % 32 >= std::size(numberFields)) {
     for (std::size_t i = 0; i < records; ++i) {
-      std::array<std::uint8_t, kestrane::userRecordLength> bytes;
-      std::memcpy(bytes.data(), input.data() + headerLength + i * kestrane::userRecordLength, bytes.size());
+      std::array<std::uint8_t, kestrane::boarddata::userRecordLength> bytes;
+      std::memcpy(bytes.data(), input.data() + headerLength + i * kestrane::boarddata::userRecordLength, bytes.size());
       c.recordBytes.push_back(bytes);
     }
     if (!kestrane::testkit::compareSheetWays(c).empty()) std::abort();

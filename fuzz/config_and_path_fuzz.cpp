@@ -29,7 +29,7 @@
 
 namespace {
 
-using kestrane::Failure;
+using kestrane::base::Failure;
 
 constexpr std::size_t longestFullForm = 128;
 
@@ -48,9 +48,9 @@ bool isForbidden(char c) {
 std::string checkedItem(std::span<const std::uint8_t> bytes) {
   std::string item;
   try {
-    item = kestrane::configItem(bytes);
+    item = kestrane::boarddata::configItem(bytes);
   } catch (const Failure& failure) {
-    require(failure.code == kestrane::error::inputPastEnd);
+    require(failure.code == kestrane::base::error::inputPastEnd);
     throw;
   }
   // NUL bytes are dropped and a Ctrl-Z ends the data: neither is in an item.
@@ -60,7 +60,7 @@ std::string checkedItem(std::span<const std::uint8_t> bytes) {
   // Nothing after the first Ctrl-Z counts.
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == 0x1A) {
-      require(kestrane::configItem(bytes.subspan(0, i + 1)) == item);
+      require(kestrane::boarddata::configItem(bytes.subspan(0, i + 1)) == item);
       break;
     }
   }
@@ -69,7 +69,7 @@ std::string checkedItem(std::span<const std::uint8_t> bytes) {
 
 // Checks the shape of a full form: drive and colon, then components of
 // eight-plus-three names, upper case, within 128 characters.
-void checkForm(const kestrane::FullForm& form) {
+void checkForm(const kestrane::boarddata::FullForm& form) {
   const std::string& text = form.text;
   require(text.size() >= 3 && text.size() <= longestFullForm);
   require(text[0] == form.drive && text[1] == ':');
@@ -105,7 +105,7 @@ void checkForm(const kestrane::FullForm& form) {
     require(dots <= 1 && baseLength <= 8 && extensionLength <= 3);
 
     require(componentIndex < form.components.size());
-    const kestrane::PathComponent& component = form.components[componentIndex++];
+    const kestrane::boarddata::PathComponent& component = form.components[componentIndex++];
     require(component.shortName == name);
     // The working directory's components come first.
     if (!component.fromWorkingDirectory) pastWorkingDirectory = true;
@@ -117,11 +117,12 @@ void checkForm(const kestrane::FullForm& form) {
 bool hasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
 void checkedFullForm(std::string_view path, const std::vector<std::string>& workingDirectory) {
-  kestrane::FullForm form;
+  kestrane::boarddata::FullForm form;
   try {
-    form = kestrane::fullForm(path, workingDirectory);
+    form = kestrane::boarddata::fullForm(path, workingDirectory);
   } catch (const Failure& failure) {
-    require(failure.code == kestrane::error::badFileName || failure.code == kestrane::error::deviceUnavailable);
+    require(failure.code == kestrane::base::error::badFileName ||
+            failure.code == kestrane::base::error::deviceUnavailable);
     return;
   }
   checkForm(form);
@@ -130,11 +131,11 @@ void checkedFullForm(std::string_view path, const std::vector<std::string>& work
   // exception: a wildcard in a directory component that ".." turned into the
   // last component, which the second pass then rejects as a last component.
   try {
-    const kestrane::FullForm again = kestrane::fullForm(form.text, std::vector<std::string>{});
+    const kestrane::boarddata::FullForm again = kestrane::boarddata::fullForm(form.text, std::vector<std::string>{});
     require(again.text == form.text);
   } catch (const Failure& failure) {
     const std::size_t lastSeparator = form.text.find_last_of("\\/");
-    require(failure.code == kestrane::error::badFileName &&
+    require(failure.code == kestrane::base::error::badFileName &&
             hasWildcard(std::string_view(form.text).substr(lastSeparator + 1)));
   }
 }

@@ -36,7 +36,7 @@
 
 namespace {
 
-using kestrane::Failure;
+using kestrane::base::Failure;
 
 constexpr std::size_t pwordOffset = 31;
 constexpr std::size_t pwordWidth = 16;
@@ -51,7 +51,7 @@ void require(bool condition) {
 // A channel without a line width, like KESTRANE.TXT: keeps every byte, a
 // line end as CR LF, and where each line end stands (a text of the record
 // may hold CR LF itself, so the bytes alone do not tell the lines apart).
-class RecordingChannel : public kestrane::LineSink {
+class RecordingChannel : public kestrane::console::LineSink {
  public:
   std::string bytes;
   std::vector<std::size_t> lineEnds;  // offset of each line end's CR
@@ -77,7 +77,7 @@ class InputClock : public kestrane::host::Clock {
 };
 
 struct Outcome {
-  kestrane::UserRecord record;
+  kestrane::boarddata::UserRecord record;
   std::string output;
   std::vector<std::size_t> lineEnds;
   std::optional<Failure> failure;
@@ -89,7 +89,7 @@ std::uint32_t littleEndian32(const std::uint8_t* p) {
 }
 
 // Text fields: offset and width in the record, and the decoded text.
-void checkText(const std::array<std::uint8_t, kestrane::userRecordLength>& raw, std::size_t offset,
+void checkText(const std::array<std::uint8_t, kestrane::boarddata::userRecordLength>& raw, std::size_t offset,
                std::size_t width, const std::string& text) {
   require(text.size() <= width);
   require(std::memcmp(text.data(), raw.data() + offset, text.size()) == 0);
@@ -103,12 +103,14 @@ void checkText(const std::array<std::uint8_t, kestrane::userRecordLength>& raw, 
 }
 
 // A 16-bit field decodes to its exact value.
-void checkInt16(const std::array<std::uint8_t, kestrane::userRecordLength>& raw, std::size_t offset, float value) {
+void checkInt16(const std::array<std::uint8_t, kestrane::boarddata::userRecordLength>& raw, std::size_t offset,
+                float value) {
   const auto expected = static_cast<std::int16_t>(raw[offset] | (raw[offset + 1] << 8));
   require(value == static_cast<float>(expected));
 }
 
-void checkDecoding(const std::array<std::uint8_t, kestrane::userRecordLength>& raw, const kestrane::UserRecord& r) {
+void checkDecoding(const std::array<std::uint8_t, kestrane::boarddata::userRecordLength>& raw,
+                   const kestrane::boarddata::UserRecord& r) {
   checkText(raw, 0, 31, r.name);
   checkText(raw, 31, 16, r.pword);
   checkText(raw, 47, 31, r.city);
@@ -130,19 +132,20 @@ void checkDecoding(const std::array<std::uint8_t, kestrane::userRecordLength>& r
   require(error <= 64.0 && error >= -64.0);
 }
 
-Outcome list(const std::array<std::uint8_t, kestrane::userRecordLength>& raw, float recordNumber, float userCount,
-             kestrane::host::Date date, bool checkFields) {
+Outcome list(const std::array<std::uint8_t, kestrane::boarddata::userRecordLength>& raw, float recordNumber,
+             float userCount, kestrane::host::Date date, bool checkFields) {
   Outcome outcome;
-  kestrane::UserRecord& record = outcome.record;
-  kestrane::decodeUserRecord(std::span<const std::uint8_t, kestrane::userRecordLength>(raw), record);
+  kestrane::boarddata::UserRecord& record = outcome.record;
+  kestrane::boarddata::decodeUserRecord(std::span<const std::uint8_t, kestrane::boarddata::userRecordLength>(raw),
+                                        record);
   if (checkFields) checkDecoding(raw, record);
 
   RecordingChannel channel;
   InputClock clock(date);
   try {
-    static kestrane::sheet::CompiledSheet sheet(kestrane::programTitle);
+    static kestrane::sheet::CompiledSheet sheet(kestrane::base::programTitle);
     kestrane::sheet::printRecordSheet(record, recordNumber, userCount, sheet, channel, clock);
-    require(kestrane::currentStep() == 2990);
+    require(kestrane::base::currentStep() == 2990);
   } catch (const Failure& failure) {
     outcome.failure = failure;
   }
@@ -153,15 +156,15 @@ Outcome list(const std::array<std::uint8_t, kestrane::userRecordLength>& raw, fl
 
 // The failure the sheet must end in for a record, if any: the first failing
 // step in the order of the steps.
-std::optional<Failure> expectedFailure(const kestrane::UserRecord& r) {
-  using kestrane::error::illegalFunctionCall;
-  using kestrane::error::overflow;
-  const std::array<std::pair<kestrane::StepLabel, float>, 6> flags = {{{2060, r.logonScreen},
-                                                                        {2070, r.goodbyeScreen},
-                                                                        {2080, r.bulletins},
-                                                                        {2090, r.newFiles},
-                                                                        {2100, r.newsletter},
-                                                                        {2110, r.netStatus}}};
+std::optional<Failure> expectedFailure(const kestrane::boarddata::UserRecord& r) {
+  using kestrane::base::error::illegalFunctionCall;
+  using kestrane::base::error::overflow;
+  const std::array<std::pair<kestrane::base::StepLabel, float>, 6> flags = {{{2060, r.logonScreen},
+                                                                             {2070, r.goodbyeScreen},
+                                                                             {2080, r.bulletins},
+                                                                             {2090, r.newFiles},
+                                                                             {2100, r.newsletter},
+                                                                             {2110, r.netStatus}}};
   for (const auto& [step, flag] : flags) {
     if (flag < 0) return Failure{illegalFunctionCall, step};
     if (flag >= 32767) return Failure{overflow, step};  // flag + 1 does not fit 16 bits
@@ -180,14 +183,15 @@ void checkFailure(const Failure& failure, const Outcome& outcome) {
   const bool flagStep = failure.label >= 2060 && failure.label <= 2110 && failure.label % 10 == 0;
   const bool preparation = flagStep || failure.label == 2130;
   if (preparation) {
-    require(failure.code == kestrane::error::illegalFunctionCall || failure.code == kestrane::error::overflow);
+    require(failure.code == kestrane::base::error::illegalFunctionCall ||
+            failure.code == kestrane::base::error::overflow);
     require(outcome.output.empty());
     return;
   }
   std::size_t linesBefore = 0;
-  if (failure.label == 2280 && failure.code == kestrane::error::illegalFunctionCall) {
+  if (failure.label == 2280 && failure.code == kestrane::base::error::illegalFunctionCall) {
     linesBefore = 11;  // heading, top border and the lines of steps 2190 to 2270
-  } else if (failure.label == 2350 && failure.code == kestrane::error::overflow) {
+  } else if (failure.label == 2350 && failure.code == kestrane::base::error::overflow) {
     linesBefore = 18;  // heading, top border and the lines of steps 2190 to 2340
   } else {
     std::abort();  // no other failure belongs to the sheet
@@ -206,12 +210,12 @@ std::string_view line(const Outcome& outcome, std::size_t index) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::array<std::uint8_t, kestrane::userRecordLength + 11> input{};
+  std::array<std::uint8_t, kestrane::boarddata::userRecordLength + 11> input{};
   std::memcpy(input.data(), data, std::min(size, input.size()));
 
-  std::array<std::uint8_t, kestrane::userRecordLength> raw;
+  std::array<std::uint8_t, kestrane::boarddata::userRecordLength> raw;
   std::memcpy(raw.data(), input.data(), raw.size());
-  const std::uint8_t* extra = input.data() + kestrane::userRecordLength;
+  const std::uint8_t* extra = input.data() + kestrane::boarddata::userRecordLength;
   const float userCount =
       static_cast<float>(1 + littleEndian32(extra) % static_cast<std::uint32_t>(largestUserCount));
   const float recordNumber =
@@ -239,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The same record with another password: the same output and outcome.
-  std::array<std::uint8_t, kestrane::userRecordLength> otherPassword = raw;
+  std::array<std::uint8_t, kestrane::boarddata::userRecordLength> otherPassword = raw;
   std::fill_n(otherPassword.begin() + pwordOffset, pwordWidth, std::uint8_t{0});
   const Outcome reference = list(otherPassword, recordNumber, userCount, date, false);
   require(reference.output == outcome.output);
@@ -251,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A password that shows nowhere in the sheet of the same record without it
   // does not show in the sheet with it either.
   std::string_view pword(reinterpret_cast<const char*>(raw.data() + pwordOffset), pwordWidth);
-  pword = kestrane::trimText(pword);
+  pword = kestrane::boarddata::trimText(pword);
   if (pword.size() >= 4 && reference.output.find(pword) == std::string::npos) {
     require(outcome.output.find(pword) == std::string::npos);
   }

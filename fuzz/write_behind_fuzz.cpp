@@ -49,12 +49,12 @@ constexpr std::size_t maxRecords = 3;
 constexpr FileFault faults[] = {FileFault::none,     FileFault::full,     FileFault::locked, FileFault::denied,
                                 FileFault::readOnly, FileFault::notReady, FileFault::media,  FileFault::other};
 
-constexpr kestrane::ErrorCode readCodes[] = {57, 62, 71, 72};
+constexpr kestrane::base::ErrorCode readCodes[] = {57, 62, 71, 72};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::array<std::uint8_t, headerLength + maxRecords * kestrane::userRecordLength> input{};
+  std::array<std::uint8_t, headerLength + maxRecords * kestrane::boarddata::userRecordLength> input{};
   std::memcpy(input.data(), data, std::min(size, input.size()));
   const std::uint8_t* h = input.data();
 
@@ -63,15 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The records as their bytes, half the time, so that the sheets laid out
   // straight from them are written behind too.
   for (std::size_t i = 0; i < records; ++i) {
-    const auto bytes = std::span<const std::uint8_t, kestrane::userRecordLength>(
-        input.data() + headerLength + i * kestrane::userRecordLength, kestrane::userRecordLength);
+    const auto bytes = std::span<const std::uint8_t, kestrane::boarddata::userRecordLength>(
+        input.data() + headerLength + i * kestrane::boarddata::userRecordLength, kestrane::boarddata::userRecordLength);
     if (h[13] & 1) {
-      std::array<std::uint8_t, kestrane::userRecordLength> raw;
+      std::array<std::uint8_t, kestrane::boarddata::userRecordLength> raw;
       std::memcpy(raw.data(), bytes.data(), raw.size());
       c.recordBytes.push_back(raw);
     } else {
-      kestrane::UserRecord record;
-      kestrane::decodeUserRecord(bytes, record);
+      kestrane::boarddata::UserRecord record;
+      kestrane::boarddata::decodeUserRecord(bytes, record);
       c.records.push_back(record);
     }
   }
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (h[3] & 8) c.fault = SheetCase::Fault{FakeFileSystem::Op::truncate, faults[1 + h[12] % 7], 0};
   if (h[3] & 16) {
     c.laterFailure = SheetCase::LaterFailure{h[11] % 3u, readCodes[(h[11] >> 3) % 4],
-                                             static_cast<kestrane::StepLabel>((h[11] & 4) ? 1080 : 1070)};
+                                             static_cast<kestrane::base::StepLabel>((h[11] & 4) ? 1080 : 1070)};
   }
   if (h[3] & 32) c.endAfterSheet = h[10] % 3u;
   c.waitsAfterSheets = h[9];

@@ -295,7 +295,7 @@ class UserGenerator {
   }
   static std::string twoDigits(std::uint32_t v) {
     char digits[2];
-    kestrane::writeTwoDigits(digits, static_cast<int>(v));
+    kestrane::base::writeTwoDigits(digits, static_cast<int>(v));
     return {digits, sizeof digits};
   }
   static std::string fourDigits(std::uint32_t v) { return twoDigits(v / 100) + twoDigits(v % 100); }
@@ -387,7 +387,7 @@ class VariedUserGenerator {
   }
   static std::string twoDigits(std::uint32_t v) {
     char digits[2];
-    kestrane::writeTwoDigits(digits, static_cast<int>(v));
+    kestrane::base::writeTwoDigits(digits, static_cast<int>(v));
     return {digits, sizeof digits};
   }
   // A date as the board writes it, or one no calendar has, or none.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace kestrane::ascii {
+namespace kestrane::base::ascii {
 
 constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -14,4 +14,4 @@ constexpr bool equalIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
-}  // namespace kestrane::ascii
+}  // namespace kestrane::base::ascii

@@ -5,7 +5,7 @@
 
 #include "base/failure.h"
 
-namespace kestrane {
+namespace kestrane::base {
 
 template <typename T>
 struct Checked {
@@ -20,4 +20,4 @@ struct Checked {
   }
 };
 
-}  // namespace kestrane
+}  // namespace kestrane::base

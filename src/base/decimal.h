@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-namespace kestrane {
+namespace kestrane::base {
 
 namespace detail {
 inline constexpr char digitPairs[] =
@@ -171,4 +171,4 @@ inline void writeDate(Byte* out, int month, int day, int year) {
   writeTwoDigits(out + 8, year);
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::base

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-namespace kestrane {
+namespace kestrane::base {
 namespace {
 
 template <typename Unsigned>
@@ -145,4 +145,4 @@ TEST(WriteDate, WritesMonthDayAndYearWithLeadingZeros) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::base

@@ -1,6 +1,6 @@
 #include "base/failure.h"
 
-namespace kestrane {
+namespace kestrane::base {
 
 const char* errorName(ErrorCode code) noexcept {
   switch (code) {
@@ -27,4 +27,4 @@ const char* errorName(ErrorCode code) noexcept {
   }
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::base

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-namespace kestrane {
+namespace kestrane::base {
 
 using StepLabel = std::uint16_t;
 using ErrorCode = std::uint16_t;
@@ -67,4 +67,4 @@ inline constexpr ErrorCode pathNotFound = 76;
 // "Unprintable error" for a code the program does not know.
 const char* errorName(ErrorCode code) noexcept;
 
-}  // namespace kestrane
+}  // namespace kestrane::base

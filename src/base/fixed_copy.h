@@ -17,7 +17,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace kestrane {
+namespace kestrane::base {
 
 namespace fixed_copy {
 
@@ -62,4 +62,4 @@ inline void copyFixed(void* to, const void* from) noexcept {
 #endif
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::base

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace kestrane {
+namespace kestrane::base {
 namespace {
 
 // The N bytes of a run copied by `copy` into the middle of a room of guard
@@ -45,4 +45,4 @@ TEST(FixedCopyTest, EveryFormCopiesEveryLengthUpToTwoLinesOfTheSheetExactly) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::base

@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace kestrane {
+namespace kestrane::base {
 
 namespace graphic_run {
 
@@ -113,4 +113,4 @@ inline std::size_t graphicLengthWithBytesBefore(const char* bytes, std::size_t n
 #endif
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::base

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace kestrane {
+namespace kestrane::base {
 namespace {
 
 // Runs of every length up to 40 whose last byte in 0x21..0x7E stands at
@@ -76,4 +76,4 @@ TEST(GraphicRunTest, Sse2GivesTheReferencesLength) {
 #endif
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::base

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-namespace kestrane {
+namespace kestrane::base {
 
 inline constexpr std::string_view programTitle = "KESTRANE v1.2";
 
-}  // namespace kestrane
+}  // namespace kestrane::base

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-namespace kestrane {
+namespace kestrane::base {
 
 template <typename To, typename From>
 inline void copyShort(To* to, const From* from, std::size_t n) {
@@ -27,4 +27,4 @@ inline void copyShort(To* to, const From* from, std::size_t n) {
   }
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::base

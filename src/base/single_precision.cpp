@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace kestrane {
+namespace kestrane::base {
 
 namespace {
 
@@ -25,4 +25,4 @@ Checked<std::int32_t> detail::roundedInt32(float value) noexcept {
   return roundedInRange<std::int32_t>(value, -2147483648.0, 2147483647.0);
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::base

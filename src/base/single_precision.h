@@ -6,7 +6,7 @@
 
 #include "base/checked.h"
 
-namespace kestrane {
+namespace kestrane::base {
 
 // The nearest single-precision value, ties to even. The conversion rounds by
 // the current rounding mode, which the program never changes from round to
@@ -41,4 +41,4 @@ inline Checked<std::int32_t> checkedInt32(float value) noexcept {
 inline std::int16_t toInt16(float value) { return checkedInt16(value).orRaise(); }
 inline std::int32_t toInt32(float value) { return checkedInt32(value).orRaise(); }
 
-}  // namespace kestrane
+}  // namespace kestrane::base

@@ -7,7 +7,7 @@
 
 #include "testkit/failure_capture.h"
 
-namespace kestrane {
+namespace kestrane::base {
 namespace {
 
 using testkit::errorCodeOf;
@@ -53,4 +53,4 @@ TEST(ToInt32, TheHeldTwoToThe31DoesNotFit) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::base

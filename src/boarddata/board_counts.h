@@ -9,7 +9,7 @@
 #include "base/failure.h"
 #include "host/file_system.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 
 struct BoardCounts {
   float fileAreaCount = 0;
@@ -22,9 +22,9 @@ struct BoardCounts {
 // Opens DataDirectory + name as a BoardFile under `openStep`, takes its
 // record count under `countStep`, closes it and returns the count.
 std::int32_t countRecords(host::FileSystem& files, std::string_view dataDirectory, std::string_view name,
-                          std::int32_t recordLength, StepLabel openStep, StepLabel countStep);
+                          std::int32_t recordLength, base::StepLabel openStep, base::StepLabel countStep);
 
 // Steps 70 to 110, each under its own step label.
 BoardCounts countAreasAndConferences(host::FileSystem& files, std::string_view dataDirectory);
 
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

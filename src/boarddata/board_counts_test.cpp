@@ -6,7 +6,7 @@
 #include "testkit/failure_capture.h"
 #include "testkit/fake_file_system.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 namespace {
 
 using host::FileFault;
@@ -39,7 +39,7 @@ TEST_F(CountsTest, AreasAndConferencesFromTheFileSizes) {
   EXPECT_EQ(counts.conferenceCount, 3.0f);
   EXPECT_EQ(counts.conferencePartLength, 30.0f);
   EXPECT_EQ(counts.supplementLength, 50.0f);
-  EXPECT_EQ(currentStep(), 110);
+  EXPECT_EQ(base::currentStep(), 110);
   EXPECT_EQ(files.log, (std::vector<std::string>{"open readWrite /bbs/QUORVO/MWORK/FAREA.DAT",
                                                  "close /bbs/QUORVO/MWORK/FAREA.DAT",
                                                  "open readWrite /bbs/QUORVO/MWORK/MCONF.DAT",
@@ -77,4 +77,4 @@ TEST(CountRecords, OpensCountsAndCloses) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

@@ -9,7 +9,7 @@
 #include "boarddata/host_path.h"
 #include "host/file_fault_codes.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 
 namespace {
 
@@ -49,7 +49,7 @@ host::FileHandle openByRule(host::FileSystem& files, const std::string& path) {
 BoardFile::BoardFile(host::FileSystem& files, std::string_view path, std::int32_t recordLength)
     : files_(files), recordLength_(recordLength) {
   FullForm form = fullForm(path, files);
-  if (recordLength <= 0) raiseError(error::illegalFunctionCall);
+  if (recordLength <= 0) base::raiseError(base::error::illegalFunctionCall);
   HostPath found = findHostPath(files, form);
   if (found.fault != FileFault::none && found.fault != FileFault::noFile) {
     raiseBoardError(FileOperation::lookUp, found.fault);
@@ -60,7 +60,7 @@ BoardFile::BoardFile(host::FileSystem& files, std::string_view path, std::int32_
     buffer_.resize(static_cast<std::size_t>(recordLength));
   } catch (const std::bad_alloc&) {
     (void)files.close(handle);
-    raiseError(error::outOfMemory);
+    base::raiseError(base::error::outOfMemory);
   }
   handle_ = handle;
 }
@@ -77,24 +77,24 @@ std::int32_t BoardFile::recordCount() {
 }
 
 std::span<const std::uint8_t> BoardFile::readRecordFromFile(std::int32_t n) {
-  if (n < 1) raiseError(error::badRecordNumber);
+  if (n < 1) base::raiseError(base::error::badRecordNumber);
   std::uint64_t position = static_cast<std::uint64_t>(n - 1) * static_cast<std::uint64_t>(recordLength_);
-  if (position > maxRecordPosition) raiseError(error::badRecordNumber);
+  if (position > maxRecordPosition) base::raiseError(base::error::badRecordNumber);
   if (!window_.empty()) {
     if (const std::span<const std::uint8_t> record = readThroughWindow(position); !record.empty()) return record;
   }
   std::size_t got = 0;
   FileFault fault = files_.readAt(handle_, position, buffer_, got);
-  if (fault == FileFault::stopped) endProgram();
+  if (fault == FileFault::stopped) base::endProgram();
   if (fault != FileFault::none) raiseBoardError(FileOperation::read, fault);
   got = std::min(got, buffer_.size());
   std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(got), buffer_.end(), std::uint8_t{0});
   return buffer_;
 }
 
-void BoardFile::readAheadFromNowOn(host::WaitPreparation* preparation) {
+void BoardFile::readAheadFromNowOn(host::WaitPreparation& preparation) {
   if (!window_.empty() || !files_.isOrdinaryFile(handle_)) return;
-  if (preparation != nullptr) registration_.emplace(preparation, *this);
+  registration_.emplace(preparation, *this);
   constexpr std::size_t windowBytes = 64 * 1024;
   const auto length = static_cast<std::size_t>(recordLength_);
   try {
@@ -136,4 +136,4 @@ void BoardFile::close() noexcept {
   }
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

@@ -12,7 +12,7 @@
 #include "host/file_system.h"
 #include "host/wait_preparation.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 
 class BoardFile final : public host::WaitPreparer {
  public:
@@ -52,7 +52,7 @@ class BoardFile final : public host::WaitPreparer {
   // at their turn. Only an ordinary file reads ahead. A read of a window that
   // fails is not reported: the record is read alone, which meets the failure
   // at its own step.
-  void readAheadFromNowOn(host::WaitPreparation* preparation = nullptr);
+  void readAheadFromNowOn(host::WaitPreparation& preparation);
 
   // Forgets what was read ahead; the next record is read at its turn.
   void dropReadAhead() { windowHeld_ = 0; }
@@ -90,4 +90,4 @@ class BoardFile final : public host::WaitPreparer {
   std::span<const std::uint8_t> readThroughWindow(std::uint64_t position);
 };
 
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

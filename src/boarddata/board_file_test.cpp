@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "host/wait_preparation.h"
 #include "testkit/failure_capture.h"
 #include "testkit/fake_file_system.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 namespace {
 
 using host::FileFault;
@@ -28,6 +29,7 @@ class BoardFileTest : public ::testing::Test {
   std::string bytes(std::span<const std::uint8_t> record) { return std::string(record.begin(), record.end()); }
 
   testkit::FakeFileSystem files;
+  host::WaitPreparation preparation;
 };
 
 TEST_F(BoardFileTest, AMissingFileIsCreatedEmptyAndOpened) {
@@ -235,7 +237,7 @@ TEST_F(BoardFileTest, ReadingAheadGivesTheRecordsReadOneAtATime) {
 
   BoardFile alone(files, path, 256);
   BoardFile ahead(files, path, 256);
-  ahead.readAheadFromNowOn();
+  ahead.readAheadFromNowOn(preparation);
   const int readsBefore = files.calls(Op::read, path);
   int readsAhead = 0;
   for (std::int32_t n = 1; n <= 603; ++n) {
@@ -262,7 +264,7 @@ TEST_F(BoardFileTest, ASpotThatCannotBeReadFailsAtItsOwnRecordWhenReadingAhead) 
     files.addFile(path, std::string(256 * 10, 'u'));
     files.failReadsReaching(path, 256 * 6 + 17, c.fault);
     BoardFile file(files, path, 256);
-    file.readAheadFromNowOn();
+    file.readAheadFromNowOn(preparation);
     for (std::int32_t n = 1; n <= 6; ++n) EXPECT_EQ(bytes(file.readRecord(n)), std::string(256, 'u')) << n;
     EXPECT_EQ(errorCodeOf([&] { file.readRecord(7); }), c.code);
   }
@@ -273,10 +275,29 @@ TEST_F(BoardFileTest, ADeviceIsNotReadAhead) {
   files.addFile(path, std::string(256 * 4, 'u'));
   files.markDevice(path);
   BoardFile file(files, path, 256);
-  file.readAheadFromNowOn();
+  file.readAheadFromNowOn(preparation);
   const int before = files.calls(Op::read, path);
   for (std::int32_t n = 1; n <= 4; ++n) file.readRecord(n);
   EXPECT_EQ(files.calls(Op::read, path) - before, 4);
+}
+
+// A watched wait drops the window, so the records after it are read again
+// (the next window starts at the record then due); a call on the file that
+// is slow to answer does not.
+TEST_F(BoardFileTest, AWatchedWaitDropsWhatWasReadAhead) {
+  const std::string path = "/board/MWORK/USERS.DAT";
+  files.addFile(path, std::string(256 * 8, 'u'));
+  BoardFile file(files, path, 256);
+  file.readAheadFromNowOn(preparation);
+  const int before = files.calls(Op::read, path);
+  file.readRecord(1);
+  preparation.prepare(host::WaitKind::unwatched);
+  file.readRecord(2);
+  EXPECT_EQ(files.calls(Op::read, path) - before, 1);
+  preparation.prepare(host::WaitKind::watched);
+  file.readRecord(3);
+  file.readRecord(4);
+  EXPECT_EQ(files.calls(Op::read, path) - before, 2);
 }
 
 // A board directory on a share that went away is a failed access, not a
@@ -312,4 +333,4 @@ TEST_F(BoardFileTest, AFailingCloseIsNoFailure) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

@@ -9,7 +9,7 @@
 #include "boarddata/host_path.h"
 #include "host/file_fault_codes.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 
 namespace {
 
@@ -67,7 +67,7 @@ class ItemCollector {
   // The end of data: the item is what has been collected, unless nothing but
   // blanks came before it.
   void finish() {
-    if (state_ == State::leadingBlanks) raiseError(error::inputPastEnd);
+    if (state_ == State::leadingBlanks) base::raiseError(base::error::inputPastEnd);
     state_ = State::done;
   }
 
@@ -156,7 +156,7 @@ std::string configItem(std::span<const std::uint8_t> bytes) {
 
 std::string readDataDirectory(host::FileSystem& files) {
   // Without a working directory there is no KESTRANE.CFG to be found.
-  if (!files.workingDirectory()) raiseError(error::fileNotFound);
+  if (!files.workingDirectory()) base::raiseError(base::error::fileNotFound);
   FullForm form = fullForm(configName, files);
   HostPath found = findHostPath(files, form);
   if (found.fault != host::FileFault::none) raiseConfigError(FileOperation::lookUp, found.fault);
@@ -179,7 +179,7 @@ std::string readDataDirectory(host::FileSystem& files) {
       // One byte past the limit tells a file that ends there from one that goes on.
       const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), configLimit + 1 - position));
       fault = files.readAt(handle, position, std::span<std::uint8_t>(chunk.data(), want), got);
-      if (fault == host::FileFault::stopped) endProgram();
+      if (fault == host::FileFault::stopped) base::endProgram();
       if (fault != host::FileFault::none) raiseConfigError(FileOperation::read, fault);
       if (got == 0) {
         collector.finish();
@@ -188,14 +188,14 @@ std::string readDataDirectory(host::FileSystem& files) {
       got = std::min(got, want);
       if (feed(collector, std::span<const std::uint8_t>(chunk.data(), got))) break;
       position += got;
-      if (position > configLimit) raiseError(error::badFileName);
+      if (position > configLimit) base::raiseError(base::error::badFileName);
     }
     item = collector.item();
   }
 
-  enterStep(60);
+  base::enterStep(60);
   item += workSubdirectory;
   return item;
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

@@ -8,7 +8,7 @@
 
 #include "host/file_system.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 
 // The first item of a configuration file's bytes, by the two passes.
 // Raises 62 when the data holds nothing but blanks before its end.
@@ -19,4 +19,4 @@ std::string configItem(std::span<const std::uint8_t> bytes);
 // (no item), 64 (no item within the first 64 KiB), 70 or 75 (refused).
 std::string readDataDirectory(host::FileSystem& files);
 
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

@@ -6,7 +6,7 @@
 #include "testkit/failure_capture.h"
 #include "testkit/fake_file_system.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 namespace {
 
 using host::FileFault;
@@ -64,7 +64,7 @@ class DataDirectoryTest : public ::testing::Test {
   DataDirectoryTest() { files.setWorkingDirectory("/bbs"); }
 
   std::string readUnderStep50() {
-    enterStep(50);
+    base::enterStep(50);
     std::string directory;
     std::string raised = raisedBy([&] { directory = readDataDirectory(files); });
     EXPECT_EQ(files.openHandles(), 0);
@@ -77,7 +77,7 @@ class DataDirectoryTest : public ::testing::Test {
 TEST_F(DataDirectoryTest, TheItemWithTheWorkDirectoryAppended) {
   files.addFile("/bbs/KESTRANE.CFG", "C:\\QUORVO\r\n");
   EXPECT_EQ(readUnderStep50(), "C:\\QUORVO\\MWORK\\");
-  EXPECT_EQ(currentStep(), 60);
+  EXPECT_EQ(base::currentStep(), 60);
   EXPECT_EQ(files.log.front(), "open readOnly /bbs/KESTRANE.CFG");
 
   files.addFile("/bbs/KESTRANE.CFG", "\r\n");
@@ -148,4 +148,4 @@ TEST_F(DataDirectoryTest, ReadsNoFurtherThanTheItemNeeds) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

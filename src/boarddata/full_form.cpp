@@ -6,7 +6,7 @@
 #include "base/ascii.h"
 #include "base/failure.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 
 namespace {
 
@@ -46,15 +46,15 @@ std::string shortenComponent(std::string_view written, bool lastComponent) {
   int baseLength = 0;
   int extensionLength = 0;
   for (char c : written) {
-    if (isForbidden(c)) raiseError(error::badFileName);
-    if (lastComponent && isWildcard(c)) raiseError(error::badFileName);
+    if (isForbidden(c)) base::raiseError(base::error::badFileName);
+    if (lastComponent && isWildcard(c)) base::raiseError(base::error::badFileName);
     if (c == '.') {
-      if (dotSeen) raiseError(error::badFileName);
+      if (dotSeen) base::raiseError(base::error::badFileName);
       dotSeen = true;
       shortName += '.';
       continue;
     }
-    c = ascii::upper(c);
+    c = base::ascii::upper(c);
     if (!dotSeen && baseLength == 8) {
       shortName += '.';
       dotSeen = true;
@@ -79,7 +79,7 @@ std::string shortFormOfHostName(std::string_view name) {
   cleaned.reserve(name.size());
   for (char c : name) {
     bool replaced = isForbidden(c) || isWildcard(c) || isSeparator(c);
-    cleaned += replaced ? '_' : ascii::upper(c);
+    cleaned += replaced ? '_' : base::ascii::upper(c);
   }
   std::size_t start = cleaned.find_first_not_of('.');
   cleaned.erase(0, start == std::string::npos ? cleaned.size() : start);
@@ -126,7 +126,7 @@ FullForm fullForm(std::string_view path, char currentDrive, const std::function<
   FullForm form;
   std::string_view rest = path;
   if (path.size() >= 2 && path[1] == ':') {
-    form.drive = ascii::upper(path[0]);
+    form.drive = base::ascii::upper(path[0]);
     rest = path.substr(2);
   } else {
     form.drive = currentDrive;
@@ -136,10 +136,10 @@ FullForm fullForm(std::string_view path, char currentDrive, const std::function<
   std::string separators;
   if (rest.empty() || !isSeparator(rest.front())) {
     const DriveDirectory current = drives(form.drive);
-    if (!current.exists) raiseError(error::deviceUnavailable);
+    if (!current.exists) base::raiseError(base::error::deviceUnavailable);
     // Without a known working directory a relative path names no directory
     // at all; it never falls back to another one.
-    if (!current.components) raiseError(error::pathNotFound);
+    if (!current.components) base::raiseError(base::error::pathNotFound);
     for (const std::string& name : *current.components) {
       pieces.push_back({"\\", {shortFormOfHostName(name), name, true}});
     }
@@ -160,10 +160,10 @@ FullForm fullForm(std::string_view path, char currentDrive, const std::function<
       // "." stands for its directory, ".." for the one above; any other
       // component that begins with a dot is no name.
       if (written == "..") {
-        if (pieces.empty()) raiseError(error::badFileName);
+        if (pieces.empty()) base::raiseError(base::error::badFileName);
         pieces.pop_back();
       } else if (written != ".") {
-        raiseError(error::badFileName);
+        base::raiseError(base::error::badFileName);
       }
       separators.clear();
       continue;
@@ -183,8 +183,8 @@ FullForm fullForm(std::string_view path, char currentDrive, const std::function<
   }
   form.text += separators;
   if (form.text.size() == 2) form.text += '\\';  // the root itself
-  if (form.text.size() > longestFullForm) raiseError(error::badFileName);
+  if (form.text.size() > longestFullForm) base::raiseError(base::error::badFileName);
   return form;
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

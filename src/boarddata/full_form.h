@@ -11,7 +11,7 @@
 
 #include "host/file_system.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 
 struct PathComponent {
   std::string shortName;  // as it stands in the full form ("QUORVOBO.ARD")
@@ -56,4 +56,4 @@ FullForm fullForm(std::string_view path, char currentDrive, const std::function<
 // fails with error 68.
 FullForm fullForm(std::string_view path, host::FileSystem& files);
 
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

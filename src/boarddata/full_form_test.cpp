@@ -4,7 +4,7 @@
 
 #include "testkit/failure_capture.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 namespace {
 
 using testkit::failureOf;
@@ -179,4 +179,4 @@ TEST(ShortFormOfHostName, WorkingDirectoriesAlwaysPassTheChecks) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

@@ -5,7 +5,7 @@
 
 #include "base/ascii.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 
 namespace {
 
@@ -37,7 +37,7 @@ std::optional<std::string> lookUp(host::FileSystem& files, const std::string& di
   }
   const std::string* byShortForm = nullptr;
   for (const std::string& name : names) {
-    if (ascii::equalIgnoringCase(name, component.written)) return name;
+    if (base::ascii::equalIgnoringCase(name, component.written)) return name;
     if (!isFile && byShortForm == nullptr && shortFormOfHostName(name) == component.shortName) byShortForm = &name;
   }
   if (byShortForm != nullptr) return *byShortForm;
@@ -87,4 +87,4 @@ HostPath findHostPath(host::FileSystem& files, const FullForm& form) {
   return result;
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

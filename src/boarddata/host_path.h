@@ -9,7 +9,7 @@
 #include "boarddata/full_form.h"
 #include "host/file_system.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 
 struct HostPath {
   // The host path of the file: the existing entry, or where a missing file is
@@ -25,4 +25,4 @@ struct HostPath {
 
 HostPath findHostPath(host::FileSystem& files, const FullForm& form);
 
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

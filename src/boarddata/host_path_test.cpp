@@ -4,7 +4,7 @@
 
 #include "testkit/fake_file_system.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 namespace {
 
 using host::FileFault;
@@ -181,4 +181,4 @@ TEST_F(HostPathTest, ALookUpThatFailsIsItsFaultNotAMissingEntry) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

@@ -5,7 +5,7 @@
 #include "base/single_precision.h"
 #include "boarddata/user_record.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 
 namespace {
 
@@ -24,13 +24,13 @@ std::unique_ptr<BoardFile> openUsersFile(host::FileSystem& files, std::string_vi
 
 std::unique_ptr<BoardFile> openSupplementFile(host::FileSystem& files, std::string_view dataDirectory,
                                               float supplementLength) {
-  std::int16_t recordLength = toInt16(supplementLength);
+  std::int16_t recordLength = base::toInt16(supplementLength);
   return std::make_unique<BoardFile>(files, boardPath(dataDirectory, "USERS.SUP"), recordLength);
 }
 
 void checkSupplementLayout(const BoardCounts& counts) {
-  toInt16(counts.conferencePartLength);
-  toInt16(counts.areaPartLength);
+  base::toInt16(counts.conferencePartLength);
+  base::toInt16(counts.areaPartLength);
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

@@ -8,7 +8,7 @@
 #include "boarddata/board_file.h"
 #include "boarddata/board_counts.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 
 // Step 1000: USERS.DAT as a BoardFile of 256-byte records.
 std::unique_ptr<BoardFile> openUsersFile(host::FileSystem& files, std::string_view dataDirectory);
@@ -25,4 +25,4 @@ std::unique_ptr<BoardFile> openSupplementFile(host::FileSystem& files, std::stri
 // once step 1030 has succeeded).
 void checkSupplementLayout(const BoardCounts& counts);
 
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

@@ -9,7 +9,7 @@
 #include "testkit/failure_capture.h"
 #include "testkit/fake_file_system.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 namespace {
 
 using testkit::raisedBy;
@@ -22,7 +22,7 @@ class UserFilesTest : public ::testing::Test {
   UserFilesTest() { files.addDirectory("/QUORVO/MWORK"); }
 
   std::string openSupplement(float supplementLength) {
-    enterStep(1030);
+    base::enterStep(1030);
     return raisedBy([&] { supplement = openSupplementFile(files, dataDirectory, supplementLength); });
   }
 
@@ -55,13 +55,13 @@ TEST_F(UserFilesTest, SupplementLengthMustBeASixteenBitRecordLength) {
 }
 
 TEST_F(UserFilesTest, AZeroLengthIsRejectedAfterThePathIsChecked) {
-  enterStep(1030);
+  base::enterStep(1030);
   EXPECT_EQ(raisedBy([&] { openSupplementFile(files, "C:\\QUORVO\t\\MWORK\\", 0.0f); }), "64 at 1030");
 }
 
 TEST_F(UserFilesTest, SupplementLayout) {
   BoardCounts counts{10, 3, 20, 30, 50};
-  enterStep(1040);
+  base::enterStep(1040);
   EXPECT_EQ(raisedBy([&] { checkSupplementLayout(counts); }), "none");
   // A part longer than a 16-bit length cannot be laid over the buffer.
   counts.conferencePartLength = 32768;
@@ -116,4 +116,4 @@ TEST(BoardData, FromTheConfigurationToTheDecodedRecords) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

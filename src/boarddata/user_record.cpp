@@ -9,27 +9,27 @@
 #include "base/short_copy.h"
 #include "base/single_precision.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 
 namespace {
 
 using RecordBytes = std::span<const std::uint8_t, userRecordLength>;
 
 // A text field: copied out of the record and cut by the trim steps.
-void decodeText(RecordBytes bytes, StepLabel step, std::size_t offset, std::size_t width, std::string& field) {
-  enterStep(step);
+void decodeText(RecordBytes bytes, base::StepLabel step, std::size_t offset, std::size_t width, std::string& field) {
+  base::enterStep(step);
   std::string_view raw(reinterpret_cast<const char*>(bytes.data() + offset), width);
-  enterStep(200);  // the trim steps
+  base::enterStep(200);  // the trim steps
   const std::string_view kept = trimText(raw);
   // The string keeps its storage from record to record: its length is set
   // and the bytes (at most 31) copied in, with none of assign's checks for a
   // source inside the string itself.
   field.resize(kept.size());
-  copyShort(field.data(), kept.data(), kept.size());
+  base::copyShort(field.data(), kept.data(), kept.size());
 }
 
 void decodeNumber(RecordBytes bytes, const NumberField& f, float& field) {
-  enterStep(f.step);
+  base::enterStep(f.step);
   field = heldNumber(bytes, f);
 }
 
@@ -57,4 +57,4 @@ void decodeUserRecord(RecordBytes bytes, UserRecord& r, DecodedFields fields) {
                std::make_index_sequence<std::size(numberFields)>());
 }
 
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

@@ -14,7 +14,7 @@
 #include "base/graphic_run.h"
 #include "base/single_precision.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 
 inline constexpr std::size_t userRecordLength = 256;
 
@@ -129,18 +129,18 @@ inline std::int32_t rawNumber(std::span<const std::uint8_t, userRecordLength> by
 // rounded to the nearest single-precision value, ties to even.
 inline float heldNumber(std::span<const std::uint8_t, userRecordLength> bytes, const NumberField& f) {
   const std::int32_t raw = rawNumber(bytes, f);
-  return f.width == 2 ? static_cast<float>(raw) : toSingle(raw);
+  return f.width == 2 ? static_cast<float>(raw) : base::toSingle(raw);
 }
 
 // The same held value as the whole number it always is (-2^31 to 2^31).
 inline std::int64_t heldWholeNumber(std::span<const std::uint8_t, userRecordLength> bytes, const NumberField& f) {
   const std::int32_t raw = rawNumber(bytes, f);
-  return f.width == 2 ? raw : static_cast<std::int64_t>(toSingle(raw));
+  return f.width == 2 ? raw : static_cast<std::int64_t>(base::toSingle(raw));
 }
 
 // The text without its trailing bytes outside 0x21..0x7E (steps 200, 210).
 inline std::string_view trimText(std::string_view text) noexcept {
-  return text.substr(0, graphicLength(text.data(), text.size()));
+  return text.substr(0, base::graphicLength(text.data(), text.size()));
 }
 
 // Text field `f` of the record, trimmed as trimText trims it. A field of
@@ -148,7 +148,7 @@ inline std::string_view trimText(std::string_view text) noexcept {
 // with the bytes in front of it, which do not count.
 inline std::string_view trimField(std::span<const std::uint8_t, userRecordLength> bytes, const TextField& f) noexcept {
   const char* const text = reinterpret_cast<const char*>(bytes.data() + f.offset);
-  if (f.width <= 16 && f.offset + f.width >= 16) return {text, graphicLengthWithBytesBefore(text, f.width)};
+  if (f.width <= 16 && f.offset + f.width >= 16) return {text, base::graphicLengthWithBytesBefore(text, f.width)};
   return trimText({text, f.width});
 }
 
@@ -164,4 +164,4 @@ enum class DecodedFields { all, shownOnSheet };
 void decodeUserRecord(std::span<const std::uint8_t, userRecordLength> bytes, UserRecord& record,
                       DecodedFields fields = DecodedFields::all);
 
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

@@ -8,7 +8,7 @@
 #include "base/failure.h"
 #include "base/graphic_run.h"
 
-namespace kestrane {
+namespace kestrane::boarddata {
 namespace {
 
 using namespace std::string_literals;
@@ -17,7 +17,9 @@ using Record = std::array<std::uint8_t, userRecordLength>;
 // The two forms of the trim: the one this target uses, and the one without
 // vector instructions that targets without SSE2 use; both are checked
 // wherever the tests run.
-std::string_view trimByWords(std::string_view t) noexcept { return t.substr(0, graphic_run::byWords(t.data(), t.size())); }
+std::string_view trimByWords(std::string_view t) noexcept {
+  return t.substr(0, base::graphic_run::byWords(t.data(), t.size()));
+}
 struct TrimForm {
   const char* name;
   std::string_view (*trim)(std::string_view) noexcept;
@@ -124,7 +126,7 @@ TEST(DecodeUserRecord, EveryFieldFromItsPlaceInTheRecord) {
 
   UserRecord u;
   decodeUserRecord(r, u);
-  EXPECT_EQ(currentStep(), 1450);
+  EXPECT_EQ(base::currentStep(), 1450);
   EXPECT_EQ(u.name, std::string(31, 'a'));
   EXPECT_EQ(u.pword, std::string(16, 'b'));
   EXPECT_EQ(u.city, std::string(31, 'c'));
@@ -183,7 +185,7 @@ TEST(DecodeUserRecord, TheFieldsShownOnASheetAreAllButThePassword) {
         &UserRecord::filesDlToday,   &UserRecord::bytesDlToday,  &UserRecord::archiver}) {
     EXPECT_EQ(shown.*number, all.*number);
   }
-  EXPECT_EQ(currentStep(), 1450);
+  EXPECT_EQ(base::currentStep(), 1450);
 }
 
 TEST(DecodeUserRecord, SixteenBitValuesAreSignedAndExact) {
@@ -256,4 +258,4 @@ TEST(DecodeUserRecord, TextsAreTrimmedAndTheRecordIsLeftAsItWas) {
 }
 
 }  // namespace
-}  // namespace kestrane
+}  // namespace kestrane::boarddata

@@ -14,7 +14,7 @@ using host::FileFault;
   host::raiseFileError(host::FileRole::outputFile, operation, fault);
 }
 
-ErrorCode writeErrorCode(FileFault fault) {
+base::ErrorCode writeErrorCode(FileFault fault) {
   return host::errorCodeFor(host::FileRole::outputFile, host::FileOperation::write, fault);
 }
 
@@ -32,7 +32,7 @@ void BlockFileSink::write(std::span<const std::uint8_t> bytes) {
   const std::uint8_t* next = bytes.data();
   const std::uint8_t* const end = next + bytes.size();
   while (next != end) {
-    if (held_ == blockSize) holdBackBlock(currentStep());
+    if (held_ == blockSize) holdBackBlock(base::currentStep());
     std::size_t count = std::min(blockSize - held_, static_cast<std::size_t>(end - next));
     std::memcpy(block() + held_, next, count);
     held_ += count;
@@ -61,7 +61,7 @@ void BlockFileSink::close() {
   if (closed != FileFault::none) raiseOutputError(host::FileOperation::close, closed);
 }
 
-void BlockFileSink::holdBackBlock(StepLabel label) {
+void BlockFileSink::holdBackBlock(base::StepLabel label) {
   pendingLabels_[pendingBytes_ / blockSize] = label;
   pendingBytes_ += blockSize;
   held_ -= blockSize;
@@ -82,7 +82,7 @@ void BlockFileSink::commitPending() {
   pendingBytes_ = 0;
   held_ = 0;
   // Nothing holds a block back while they are written: the labels stay.
-  const std::vector<StepLabel>& labels = pendingLabels_;
+  const std::vector<base::StepLabel>& labels = pendingLabels_;
 
   cutIfPending(labels.front());
   const std::uint8_t* const bytes = buffer_.data();
@@ -114,27 +114,27 @@ void BlockFileSink::commitPending() {
 void BlockFileSink::writeOutLastBlock() {
   const std::size_t count = held_;
   held_ = 0;
-  const StepLabel label = currentStep();
+  const base::StepLabel label = base::currentStep();
   cutIfPending(label);
   writeOutBlock(block(), count, label, true);
 }
 
-void BlockFileSink::cutIfPending(StepLabel label) {
+void BlockFileSink::cutIfPending(base::StepLabel label) {
   // The pending cut is taken over before the file system is asked, like the blocks.
   if (!cutPending_) return;
   cutPending_ = false;
   FileFault fault = files_.truncate(file_);
   if (fault != FileFault::none) {
-    enterStep(label);
+    base::enterStep(label);
     raiseOutputError(host::FileOperation::write, fault);
   }
 }
 
-void BlockFileSink::writeOutBlock(const std::uint8_t* bytes, std::size_t count, StepLabel label, bool closing,
+void BlockFileSink::writeOutBlock(const std::uint8_t* bytes, std::size_t count, base::StepLabel label, bool closing,
                                   const WriteAnswer* answered) {
-  auto fail = [label](ErrorCode code) {
-    enterStep(label);
-    raiseError(code);
+  auto fail = [label](base::ErrorCode code) {
+    base::enterStep(label);
+    base::raiseError(code);
   };
   std::size_t stored = 0;
   bool shortWrite = false;
@@ -154,12 +154,12 @@ void BlockFileSink::writeOutBlock(const std::uint8_t* bytes, std::size_t count, 
     // and the run ends as at its normal end.
     if (fault == FileFault::stopped) {
       if (closing) return;
-      endProgram();
+      base::endProgram();
     }
     // A fault after the disk took only part of the block is the full disk.
-    if (fault != FileFault::none) fail(shortWrite ? error::diskFull : writeErrorCode(fault));
+    if (fault != FileFault::none) fail(shortWrite ? base::error::diskFull : writeErrorCode(fault));
     if (stored < count) {
-      if (written == 0) fail(error::diskFull);
+      if (written == 0) fail(base::error::diskFull);
       shortWrite = true;
     }
   }
@@ -183,8 +183,8 @@ void BlockFileSink::appendRun(std::size_t count, std::span<const StepStart> boun
     // several of which a block passes: four at a time, then one by one.
     while (passed + 4 <= boundaries.size() && boundaries[passed + 3].offset <= meeting) passed += 4;
     while (passed < boundaries.size() && boundaries[passed].offset <= meeting) ++passed;
-    if (passed != 0) enterStep(boundaries[passed - 1].label);
-    holdBackBlock(currentStep());
+    if (passed != 0) base::enterStep(boundaries[passed - 1].label);
+    holdBackBlock(base::currentStep());
     meeting += blockSize;
   }
 }

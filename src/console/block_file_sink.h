@@ -66,11 +66,11 @@ class BlockFileSink : public OutputSink, private BlockBuffer {
   // The full block at the end of what is held back joins it, met by a byte
   // of the step `label`; when the blocks held back reach their limit, they
   // are handed over.
-  void holdBackBlock(StepLabel label);
+  void holdBackBlock(base::StepLabel label);
   void writeOutLastBlock();
   // Cuts the old contents if no write-out has taken place yet, raising a
   // failure under `label`.
-  void cutIfPending(StepLabel label);
+  void cutIfPending(base::StepLabel label);
   struct WriteAnswer {
     host::FileFault fault = host::FileFault::none;
     std::size_t written = 0;
@@ -80,7 +80,7 @@ class BlockFileSink : public OutputSink, private BlockBuffer {
   // `label`. `answered`: the answer to the block's first write, already
   // made. `closing`: the sink is being closed, where a termination request
   // that ended a wait has nothing left to end.
-  void writeOutBlock(const std::uint8_t* bytes, std::size_t count, StepLabel label, bool closing = false,
+  void writeOutBlock(const std::uint8_t* bytes, std::size_t count, base::StepLabel label, bool closing = false,
                      const WriteAnswer* answered = nullptr);
 
   // BlockBuffer: the run is laid out in the block buffer behind the bytes
@@ -101,7 +101,7 @@ class BlockFileSink : public OutputSink, private BlockBuffer {
   // place.
   std::size_t pendingLimit_;
   std::vector<std::uint8_t> buffer_;
-  std::vector<StepLabel> pendingLabels_;
+  std::vector<base::StepLabel> pendingLabels_;
   std::size_t pendingBytes_ = 0;
   std::size_t held_ = 0;
 };

@@ -21,7 +21,7 @@ constexpr std::size_t block = BlockFileSink::blockSize;
 // (2170, 2180, ... 2390), 2760 bytes in all: five full blocks and 200 bytes.
 constexpr std::size_t pieceSize = 120;
 constexpr int pieces = 23;
-StepLabel labelOfPiece(std::size_t piece) { return static_cast<StepLabel>(2170 + 10 * piece); }
+base::StepLabel labelOfPiece(std::size_t piece) { return static_cast<base::StepLabel>(2170 + 10 * piece); }
 std::string listing() {
   std::string bytes;
   for (std::size_t i = 0; i < pieceSize * pieces; ++i) bytes.push_back(static_cast<char>('A' + i % 23));
@@ -53,10 +53,10 @@ struct Disk {
   // Writes the listing piece by piece, then closes at step 1510.
   void writeAndClose(const std::string& bytes) {
     for (std::size_t piece = 0; piece < pieces; ++piece) {
-      enterStep(labelOfPiece(piece));
+      base::enterStep(labelOfPiece(piece));
       sink->write({reinterpret_cast<const std::uint8_t*>(bytes.data()) + piece * pieceSize, pieceSize});
     }
-    enterStep(1510);
+    base::enterStep(1510);
     sink->close();
   }
 };
@@ -73,14 +73,14 @@ TEST(BlockFileSink, AFullDiskAtEveryBlockBoundary) {
     for (std::size_t full = 0; full <= 5; ++full) {
       SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + " full after block " + std::to_string(full));
       Disk disk(kind, full * block);
-      Failure failure = testkit::requireFailure([&] { disk.writeAndClose(bytes); });
+      base::Failure failure = testkit::requireFailure([&] { disk.writeAndClose(bytes); });
       EXPECT_EQ(failure.code, 61);
       // Block `full` is met full by byte (full + 1) * 512 of the listing.
       const std::size_t meeting = (full + 1) * block;
       EXPECT_EQ(failure.label, meeting < bytes.size() ? labelOfPiece(meeting / pieceSize) : 1510);
       EXPECT_EQ(disk.files.contents(filePath), bytes.substr(0, full * block));
       // The trap's close writes nothing of what the failure lost, and closes.
-      enterStep(4030);
+      base::enterStep(4030);
       if (disk.files.openHandles() != 0) disk.sink->close();
       EXPECT_EQ(disk.files.contents(filePath), bytes.substr(0, full * block));
       EXPECT_EQ(disk.files.openHandles(), 0);
@@ -111,12 +111,12 @@ TEST(BlockFileSink, AFifoThatStopsReadingEndsTheRun) {
   bool ended = false;
   try {
     disk.writeAndClose(bytes);
-  } catch (const ProgramEnd&) {
+  } catch (const base::ProgramEnd&) {
     ended = true;
   }
   EXPECT_TRUE(ended);
   EXPECT_EQ(disk.files.contents(filePath), bytes.substr(0, block));
-  enterStep(4030);
+  base::enterStep(4030);
   disk.sink->close();
   EXPECT_EQ(disk.files.openHandles(), 0);
 }
@@ -127,7 +127,7 @@ TEST(BlockFileSink, AFifoThatStopsReadingEndsTheRun) {
 TEST(BlockFileSink, HeldBackBlocksWaitButTheFirstGoesAtOnce) {
   Disk disk(Kind::heldBack, 1 << 20);
   const std::string bytes = listing();
-  enterStep(2170);
+  base::enterStep(2170);
   disk.sink->write({reinterpret_cast<const std::uint8_t*>(bytes.data()), 3 * block + 1});
   EXPECT_EQ(disk.files.contents(filePath), bytes.substr(0, block));
   // Before a wait, what is held back goes out.

@@ -19,7 +19,7 @@ void Console::ringBell() { screen_.bell(); }
 std::string Console::pollKey() {
   present();
   std::optional<std::string> key = keyboard_.pollKey();
-  if (!key) endProgram();
+  if (!key) base::endProgram();
   return std::move(*key);
 }
 
@@ -29,14 +29,14 @@ bool Console::pollForEsc() {
   // presents the next sheet over the last). A poll that does wait (for an
   // Esc's gap, for redirected input) brings the screen up to date first.
   const host::EscPoll found = keyboard_.pollForEsc();
-  if (found == host::EscPoll::ended) endProgram();
+  if (found == host::EscPoll::ended) base::endProgram();
   return found == host::EscPoll::esc;
 }
 
 std::string Console::waitKey() {
   present();
   std::optional<std::string> key = keyboard_.waitKey();
-  if (!key) endProgram();
+  if (!key) base::endProgram();
   return std::move(*key);
 }
 

@@ -234,8 +234,8 @@ TEST_F(ConsoleTest, KeyPollsPresentTheScreenFirst) {
 
 TEST_F(ConsoleTest, EndOfInputEndsTheProgram) {
   keyboard.endWhenEmpty = true;
-  EXPECT_THROW(console.pollKey(), ProgramEnd);
-  EXPECT_THROW(console.waitKey(), ProgramEnd);
+  EXPECT_THROW(console.pollKey(), base::ProgramEnd);
+  EXPECT_THROW(console.waitKey(), base::ProgramEnd);
   EXPECT_EQ(display.presents, 2);
 }
 

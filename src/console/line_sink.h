@@ -57,10 +57,3 @@ class LineSink {
 };
 
 }  // namespace kestrane::console
-
-namespace kestrane {
-// The sheet pipeline, whose folder keeps its own names for now, names the
-// lines' destination as kestrane's.
-using console::BlockBuffer;
-using console::LineSink;
-}  // namespace kestrane

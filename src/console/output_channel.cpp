@@ -34,7 +34,7 @@ std::unique_ptr<OutputSink> OutputChannel::openFileSink(const ChannelTarget& tar
   for (host::FileHandle board : boardFiles) {
     if (board >= 0 && files_.sameFile(handle, board)) {
       (void)files_.close(handle);
-      raiseError(error::pathFileAccessError);
+      base::raiseError(base::error::pathFileAccessError);
     }
   }
   // The old contents of an ordinary file stay until the first write-out cuts

@@ -55,7 +55,7 @@ class ChannelTest : public ::testing::Test {
 
   std::string file() const { return files.contents(filePath).value_or("<missing>"); }
   void openFile() {
-    enterStep(1050);
+    base::enterStep(1050);
     channel.openChannel(textFileIn(files));
     ASSERT_TRUE(channel.isOpen());
     ASSERT_EQ(channel.destination(), Destination::textFile);
@@ -110,7 +110,7 @@ TEST_F(ChannelTest, TextFileIsWrittenOutInWholeBlocksAndCutAtTheFirstWriteOut) {
     }
   }
   EXPECT_EQ(files.calls(FakeFileSystem::Op::write), 4);
-  enterStep(1510);
+  base::enterStep(1510);
   channel.closeChannel();
   EXPECT_EQ(file(), written);
   EXPECT_EQ(files.calls(FakeFileSystem::Op::write), 5);
@@ -188,15 +188,15 @@ TEST_F(ChannelTest, FullDiskWhileWriting) {
     out.openChannel(textFileIn(disk));
     std::string bytes;
     for (std::size_t i = 0; i < c.before; ++i) bytes.push_back(static_cast<char>('A' + i % 26));
-    enterStep(2170);
+    base::enterStep(2170);
     out.writeText(bytes);
-    enterStep(2190);
-    Failure failure = testkit::requireFailure([&] { out.writeText("!"); });
-    EXPECT_EQ(failure.code, error::diskFull);
+    base::enterStep(2190);
+    base::Failure failure = testkit::requireFailure([&] { out.writeText("!"); });
+    EXPECT_EQ(failure.code, base::error::diskFull);
     EXPECT_EQ(failure.label, 2190);
     EXPECT_EQ(disk.contents(filePath), bytes.substr(0, c.capacity));
     // The trap's close does not try the lost block again.
-    enterStep(4030);
+    base::enterStep(4030);
     out.closeChannel();
     EXPECT_EQ(disk.contents(filePath), bytes.substr(0, c.capacity));
     EXPECT_EQ(disk.openHandles(), 0);
@@ -209,16 +209,16 @@ TEST_F(ChannelTest, FullDiskAtCloseStillClosesTheFile) {
   openFile();
   const std::string bytes(800, 'z');
   write(channel, bytes);
-  enterStep(1510);
-  Failure failure = testkit::requireFailure([&] { channel.closeChannel(); });
-  EXPECT_EQ(failure.code, error::diskFull);
+  base::enterStep(1510);
+  base::Failure failure = testkit::requireFailure([&] { channel.closeChannel(); });
+  EXPECT_EQ(failure.code, base::error::diskFull);
   EXPECT_EQ(failure.label, 1510);
   EXPECT_FALSE(channel.isOpen());
   EXPECT_EQ(files.openHandles(), 0);
   EXPECT_EQ(file(), bytes.substr(0, 600));
   // The trap closes once more: nothing is touched.
   const int writes = files.calls(FakeFileSystem::Op::write);
-  enterStep(4030);
+  base::enterStep(4030);
   channel.closeChannel();
   EXPECT_EQ(files.calls(FakeFileSystem::Op::write), writes);
 }
@@ -228,9 +228,9 @@ TEST_F(ChannelTest, TrapCloseAfterAnotherFailureCanFailItself) {
   openFile();
   write(channel, std::string(100, 'q'));
   // A failure of another kind went to the trap, which closes the channel.
-  enterStep(4030);
-  Failure failure = testkit::requireFailure([&] { channel.closeChannel(); });
-  EXPECT_EQ(failure.code, error::diskFull);
+  base::enterStep(4030);
+  base::Failure failure = testkit::requireFailure([&] { channel.closeChannel(); });
+  EXPECT_EQ(failure.code, base::error::diskFull);
   EXPECT_EQ(failure.label, 4030);
   EXPECT_EQ(files.openHandles(), 0);
   EXPECT_EQ(file(), std::string(10, 'q'));
@@ -240,7 +240,7 @@ TEST_F(ChannelTest, WriteOutErrors) {
   struct Case {
     FakeFileSystem::Op op;
     FileFault fault;
-    ErrorCode code;
+    base::ErrorCode code;
   };
   using Op = FakeFileSystem::Op;
   const Case cases[] = {
@@ -258,8 +258,8 @@ TEST_F(ChannelTest, WriteOutErrors) {
     OutputChannel out(console, disk, printer);
     out.openChannel(textFileIn(disk));
     out.writeText("some bytes");
-    enterStep(1510);
-    Failure failure = testkit::requireFailure([&] { out.closeChannel(); });
+    base::enterStep(1510);
+    base::Failure failure = testkit::requireFailure([&] { out.closeChannel(); });
     EXPECT_EQ(failure.code, c.code);
     EXPECT_EQ(failure.label, 1510);
     EXPECT_EQ(disk.openHandles(), 0);
@@ -273,8 +273,11 @@ TEST_F(ChannelTest, WriteOutErrors) {
 // the one reported.
 TEST_F(ChannelTest, AFailingCloseIsReportedWithTheCodeOfAWriteOut) {
   using Op = FakeFileSystem::Op;
-  const std::pair<FileFault, ErrorCode> cases[] = {
-      {FileFault::full, 61}, {FileFault::media, 72}, {FileFault::notReady, 71}, {FileFault::other, 57},
+  const std::pair<FileFault, base::ErrorCode> cases[] = {
+      {FileFault::full, 61},
+      {FileFault::media, 72},
+      {FileFault::notReady, 71},
+      {FileFault::other, 57},
   };
   for (const auto& [fault, code] : cases) {
     SCOPED_TRACE(host::nameOf(fault));
@@ -285,13 +288,13 @@ TEST_F(ChannelTest, AFailingCloseIsReportedWithTheCodeOfAWriteOut) {
     OutputChannel out(console, disk, printer);
     out.openChannel(textFileIn(disk));
     out.writeText("some bytes");
-    enterStep(1510);
-    Failure failure = testkit::requireFailure([&] { out.closeChannel(); });
+    base::enterStep(1510);
+    base::Failure failure = testkit::requireFailure([&] { out.closeChannel(); });
     EXPECT_EQ(failure.code, code);
     EXPECT_EQ(failure.label, 1510);
     EXPECT_EQ(disk.openHandles(), 0);
     EXPECT_EQ(disk.contents(filePath), "some bytes");
-    enterStep(4030);
+    base::enterStep(4030);
     EXPECT_NO_THROW(out.closeChannel());
     EXPECT_EQ(disk.calls(Op::close), 1);
   }
@@ -303,7 +306,7 @@ TEST_F(ChannelTest, AFailingCloseIsReportedWithTheCodeOfAWriteOut) {
   OutputChannel out(console, disk, printer);
   out.openChannel(textFileIn(disk));
   out.writeText("some bytes");
-  enterStep(1510);
+  base::enterStep(1510);
   EXPECT_EQ(testkit::requireFailure([&] { out.closeChannel(); }).code, 72);
   EXPECT_EQ(disk.openHandles(), 0);
 }
@@ -312,7 +315,7 @@ TEST_F(ChannelTest, OpenErrors) {
   struct Case {
     bool exists;  // the file is there, so it is opened; otherwise created
     FileFault fault;
-    ErrorCode code;
+    base::ErrorCode code;
   };
   const Case cases[] = {
       {true, FileFault::denied, 75},       {true, FileFault::isDirectory, 75},
@@ -335,8 +338,8 @@ TEST_F(ChannelTest, OpenErrors) {
       disk.failOn(filePath, FakeFileSystem::Op::create, c.fault);
     }
     OutputChannel out(console, disk, printer);
-    enterStep(1050);
-    Failure failure = testkit::requireFailure([&] { out.openChannel(textFileIn(disk)); });
+    base::enterStep(1050);
+    base::Failure failure = testkit::requireFailure([&] { out.openChannel(textFileIn(disk)); });
     EXPECT_EQ(failure.code, c.code);
     EXPECT_EQ(failure.label, 1050);
     EXPECT_FALSE(out.isOpen());
@@ -375,8 +378,8 @@ TEST_F(ChannelTest, ATextFileThatIsAnOpenBoardFileIsRefused) {
     files.remove(filePath);
     files.link(filePath, linked);
     OutputChannel out(console, files, printer);
-    enterStep(1050);
-    Failure failure = testkit::requireFailure([&] { out.openChannel(textFileIn(files), board); });
+    base::enterStep(1050);
+    base::Failure failure = testkit::requireFailure([&] { out.openChannel(textFileIn(files), board); });
     EXPECT_EQ(failure.code, 75);
     EXPECT_EQ(failure.label, 1050);
     EXPECT_FALSE(out.isOpen());
@@ -436,7 +439,7 @@ TEST_F(ChannelTest, PrinterGetsTheBytesButNo26) {
 TEST_F(ChannelTest, PrinterFaults) {
   struct Fault {
     PrinterFault fault;
-    ErrorCode code;
+    base::ErrorCode code;
   };
   const Fault faults[] = {
       {PrinterFault::notReady, 24},
@@ -449,7 +452,7 @@ TEST_F(ChannelTest, PrinterFaults) {
   struct Stage {
     const char* name;
     PrinterFault Printer::*fault;
-    StepLabel label;
+    base::StepLabel label;
     void (*before)(Channel&);   // what runs without a fault first
     void (*failing)(Channel&);  // the call that meets the fault
     void (*after)(Channel&, Printer&);
@@ -481,8 +484,8 @@ TEST_F(ChannelTest, PrinterFaults) {
       p.*stage.fault = f.fault;
       Channel out(console, files, p);
       stage.before(out);
-      enterStep(stage.label);
-      Failure failure = testkit::requireFailure([&] { stage.failing(out); });
+      base::enterStep(stage.label);
+      base::Failure failure = testkit::requireFailure([&] { stage.failing(out); });
       EXPECT_EQ(failure.code, f.code);
       EXPECT_EQ(failure.label, stage.label);
       stage.after(out, p);
@@ -501,14 +504,14 @@ TEST_F(ChannelTest, AfterAFailedSendThePrinterIsClosedWithoutAnotherReport) {
     p.closeFault = PrinterFault::other;
     OutputChannel out(console, files, p);
     out.openChannel(Destination::printer);
-    enterStep(2190);
-    Failure failure = testkit::requireFailure([&] {
+    base::enterStep(2190);
+    base::Failure failure = testkit::requireFailure([&] {
       out.writeText("x");
       out.flushForKeyPoll();
     });
     EXPECT_EQ(failure.code, 57);
     EXPECT_EQ(failure.label, 2190);
-    enterStep(4020);
+    base::enterStep(4020);
     out.closeChannel();
     EXPECT_TRUE(p.closed);
     EXPECT_FALSE(out.isOpen());

@@ -39,7 +39,7 @@ void printInt32(LineSink& sink, std::int32_t value, LineMark mark) {
   end[-1] = ' ';
   const std::uint32_t magnitude =
       value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  std::uint8_t* first = writeDigits(magnitude, end - 1);
+  std::uint8_t* first = base::writeDigits(magnitude, end - 1);
   *--first = value < 0 ? '-' : ' ';
   printItem(sink, std::span<const std::uint8_t>(first, static_cast<std::size_t>(end - first)), mark);
 }

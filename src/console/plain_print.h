@@ -19,9 +19,3 @@ void printInt16(LineSink& sink, std::int16_t value, LineMark mark);
 void printInt32(LineSink& sink, std::int32_t value, LineMark mark);
 
 }  // namespace kestrane::console
-
-namespace kestrane {
-// As in line_sink.h: the sheet pipeline names these as kestrane's.
-using console::LineMark;
-using console::printText;
-}  // namespace kestrane

@@ -17,11 +17,11 @@ void checkPrinter(PrinterFault fault, bool closing = false) {
     case PrinterFault::none: return;
     case PrinterFault::stopped:
       if (closing) return;
-      endProgram();
-    case PrinterFault::notReady: raiseError(error::deviceTimeout);
-    case PrinterFault::outOfPaper: raiseError(error::outOfPaper);
-    case PrinterFault::writeFault: raiseError(error::deviceFault);
-    default: raiseError(error::deviceIoError);
+      base::endProgram();
+    case PrinterFault::notReady: base::raiseError(base::error::deviceTimeout);
+    case PrinterFault::outOfPaper: base::raiseError(base::error::outOfPaper);
+    case PrinterFault::writeFault: base::raiseError(base::error::deviceFault);
+    default: base::raiseError(base::error::deviceIoError);
   }
 }
 

@@ -23,7 +23,7 @@ void send(PrinterSink& sink, std::string_view text) {
 TEST(PrinterSink, ASpoolerThatFailsMidJob) {
   struct Case {
     PrinterFault fault;
-    ErrorCode code;
+    base::ErrorCode code;
   };
   const Case cases[] = {
       {PrinterFault::notReady, 24},
@@ -35,15 +35,15 @@ TEST(PrinterSink, ASpoolerThatFailsMidJob) {
     SCOPED_TRACE(c.code);
     testkit::FakePrinter printer;
     PrinterSink sink(printer);
-    enterStep(2170);
+    base::enterStep(2170);
     send(sink, "first line");
     printer.writeFault = c.fault;
     printer.closeFault = PrinterFault::other;
-    enterStep(2180);
-    Failure failure = testkit::requireFailure([&] { send(sink, "second"); });
+    base::enterStep(2180);
+    base::Failure failure = testkit::requireFailure([&] { send(sink, "second"); });
     EXPECT_EQ(failure.code, c.code);
     EXPECT_EQ(failure.label, 2180);
-    enterStep(4020);
+    base::enterStep(4020);
     sink.close();
     EXPECT_TRUE(printer.closed);
     EXPECT_EQ(printer.received, "first line");
@@ -60,7 +60,7 @@ TEST(PrinterSink, AStalledSpoolerEndsTheRunOnTermination) {
   bool ended = false;
   try {
     send(sink, "x");
-  } catch (const ProgramEnd&) {
+  } catch (const base::ProgramEnd&) {
     ended = true;
   }
   EXPECT_TRUE(ended);
@@ -75,8 +75,8 @@ TEST(PrinterSink, ASpoolerThatRefusesTheJobAtItsEnd) {
   PrinterSink sink(printer);
   send(sink, "sheet");
   printer.closeFault = PrinterFault::other;
-  enterStep(1510);
-  Failure failure = testkit::requireFailure([&] { sink.close(); });
+  base::enterStep(1510);
+  base::Failure failure = testkit::requireFailure([&] { sink.close(); });
   EXPECT_EQ(failure.code, 57);
   EXPECT_EQ(failure.label, 1510);
 }

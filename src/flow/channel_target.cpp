@@ -12,8 +12,8 @@ using namespace console;
 
 ChannelTarget findChannelTarget(host::FileSystem& files, Destination destination) {
   if (destination != Destination::textFile) return destination;
-  const FullForm form = fullForm(destinationName(destination), files);
-  HostPath where = findHostPath(files, form);
+  const boarddata::FullForm form = boarddata::fullForm(destinationName(destination), files);
+  boarddata::HostPath where = boarddata::findHostPath(files, form);
   if (where.fault != host::FileFault::none && where.fault != host::FileFault::noFile) {
     host::raiseFileError(host::FileRole::outputFile, host::FileOperation::lookUp, where.fault);
   }

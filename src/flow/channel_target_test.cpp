@@ -36,7 +36,7 @@ class ChannelTargetTest : public ::testing::Test {
 TEST_F(ChannelTargetTest, OpenFindsTheDirectoryAndTheFileAsTheyAre) {
   // A directory by that name.
   files.addDirectory(filePath);
-  enterStep(1050);
+  base::enterStep(1050);
   EXPECT_EQ(testkit::requireFailure([&] {
               channel.openChannel(findChannelTarget(files, Destination::textFile));
             }).code,
@@ -78,16 +78,16 @@ TEST_F(ChannelTargetTest, AMissingFileIsToBeCreatedUnderTheUpperCaseName) {
 // A look-up that fails for another reason than a missing name goes through
 // the fault table for KESTRANE.TXT: only a missing directory is 76.
 TEST_F(ChannelTargetTest, ALookUpThatFailsRaisesTheCodeOfItsFault) {
-  const std::pair<FileFault, ErrorCode> cases[] = {
-      {FileFault::other, 75}, {FileFault::notReady, 71}, {FileFault::media, 75},
+  const std::pair<FileFault, base::ErrorCode> cases[] = {
+      {FileFault::other, 75},  {FileFault::notReady, 71}, {FileFault::media, 75},
       {FileFault::denied, 75}, {FileFault::locked, 70},
   };
   for (const auto& [fault, code] : cases) {
     SCOPED_TRACE(host::nameOf(fault));
     files.clearFaults();
     files.failOn(filePath, FakeFileSystem::Op::lookUp, fault);
-    enterStep(1050);
-    const Failure failure = testkit::requireFailure([&] { findChannelTarget(files, Destination::textFile); });
+    base::enterStep(1050);
+    const base::Failure failure = testkit::requireFailure([&] { findChannelTarget(files, Destination::textFile); });
     EXPECT_EQ(failure.code, code);
     EXPECT_EQ(failure.label, 1050);
   }

@@ -17,10 +17,10 @@ void appendHex4(std::string& out, unsigned value) {
 
 // A failure met while the trap closes the files cannot be trapped again: its
 // message goes straight to the system's console output.
-void reportSecondFailure(RunState& run, const Failure& first, const Failure& second) {
+void reportSecondFailure(RunState& run, const base::Failure& first, const base::Failure& second) {
   run.console.present();
   std::string line = "\r\n";
-  line += errorName(second.code);
+  line += base::errorName(second.code);
   line += " in line ";
   line += std::to_string(second.label);
   line += " of module KESTRAN  at address ";
@@ -33,7 +33,7 @@ void reportSecondFailure(RunState& run, const Failure& first, const Failure& sec
   run.host.keyboard.discardTyped();
   try {
     run.console.waitKey();
-  } catch (const ProgramEnd&) {
+  } catch (const base::ProgramEnd&) {
     // Told to stop while waiting: the run ends all the same.
   }
   out.write("\r\n");
@@ -41,7 +41,7 @@ void reportSecondFailure(RunState& run, const Failure& first, const Failure& sec
 
 }  // namespace
 
-std::string failurePlace(const Failure& failure) {
+std::string failurePlace(const base::Failure& failure) {
   std::string place;
   appendHex4(place, failure.code);
   place.push_back(':');
@@ -49,30 +49,30 @@ std::string failurePlace(const Failure& failure) {
   return place;
 }
 
-void runErrorTrap(RunState& run, const Failure& raised) {
+void runErrorTrap(RunState& run, const base::Failure& raised) {
   // The blocks the output still holds back go out before any message. They
   // were filled before the failure was raised, so a failure of theirs came
   // first and is the one reported.
-  Failure failure = raised;
+  base::Failure failure = raised;
   try {
     run.output.commitPending();
-  } catch (const Failure& earlier) {
+  } catch (const base::Failure& earlier) {
     failure = earlier;
   }
   Console& console = run.console;
-  enterStep(4000);
+  base::enterStep(4000);
   console.ringBell();
   console.writeLineEnd();
   console.ringBell();
-  enterStep(4010);
-  if (failure.code == error::fileNotFound && failure.label == 50) {
+  base::enterStep(4010);
+  if (failure.code == base::error::fileNotFound && failure.label == 50) {
     printText(console, "KESTRANE.CFG not found.", LineMark::endsLine);
   } else {
-    enterStep(4020);
+    base::enterStep(4020);
     if (run.toPrinter()) {
       printText(console, "Printer error.", LineMark::endsLine);
     } else {
-      enterStep(4030);
+      base::enterStep(4030);
       printText(console, "Error", LineMark::more);
       printInt16(console, static_cast<std::int16_t>(failure.code), LineMark::more);
       printText(console, "in line", LineMark::more);
@@ -82,10 +82,10 @@ void runErrorTrap(RunState& run, const Failure& raised) {
   }
   try {
     closeOpenFiles(run);
-  } catch (const Failure& second) {
+  } catch (const base::Failure& second) {
     reportSecondFailure(run, failure, second);
     return;
-  } catch (const ProgramEnd&) {
+  } catch (const base::ProgramEnd&) {
     // A close left behind on a share that does not answer: the run ends
     // with the files closed as far as they answered.
   }

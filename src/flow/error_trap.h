@@ -7,10 +7,10 @@
 
 namespace kestrane::flow {
 
-void runErrorTrap(RunState& run, const Failure& failure);
+void runErrorTrap(RunState& run, const base::Failure& failure);
 
 // The place of a failure as the second-failure message shows it: the first
 // failure's error code and step label, as hexadecimal "CCCC:LLLL".
-std::string failurePlace(const Failure& failure);
+std::string failurePlace(const base::Failure& failure);
 
 }  // namespace kestrane::flow

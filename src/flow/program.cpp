@@ -17,29 +17,29 @@ int runProgram(host::Host& host) {
   // The screen drawn is on the terminal whenever the program waits.
   host::PreparerRegistration presentBeforeWaits(host.waitPreparation, console);
   RunState run(host, console);
-  enterStep(10);
+  base::enterStep(10);
   console.setUp();
-  enterStep(20);
+  base::enterStep(20);
   // From here on every failure goes to the error trap.
   try {
     try {
-      enterStep(30);
-      run.title = programTitle;
-      enterStep(40);
+      base::enterStep(30);
+      run.title = base::programTitle;
+      base::enterStep(40);
       showBanner(console, run.title);
       StartUpResult configuration = readConfiguration(host.files);
       run.dataDirectory = std::move(configuration.dataDirectory);
       run.counts = configuration.counts;
       run.destination = chooseDestination(console);
       if (run.destination) runRecordLoop(run);
-    } catch (const ProgramEnd&) {
+    } catch (const base::ProgramEnd&) {
       // Redirected input ended or the run was told to stop before the
       // listing began (or while a share held the opening of its files): the
       // files open are closed by the end of the process, and none of them
       // waits for a share.
     }
     console.present();
-  } catch (const Failure& failure) {
+  } catch (const base::Failure& failure) {
     runErrorTrap(run, failure);
   }
   return 0;

@@ -36,12 +36,12 @@ struct RunState {
   Console& console;
   std::string title;
   std::string dataDirectory;
-  BoardCounts counts;
+  boarddata::BoardCounts counts;
   // Chosen at the prompt; nothing until then.
   std::optional<Destination> destination;
 
-  std::unique_ptr<BoardFile> usersFile;       // USERS.DAT
-  std::unique_ptr<BoardFile> supplementFile;  // USERS.SUP
+  std::unique_ptr<boarddata::BoardFile> usersFile;       // USERS.DAT
+  std::unique_ptr<boarddata::BoardFile> supplementFile;  // USERS.SUP
   OutputChannel output;
   // What the output holds back is in the file whenever the program waits.
   host::PreparerRegistration commitBeforeWaits;

@@ -17,64 +17,64 @@ constexpr std::uint8_t cursorLeft = 29;
 }  // namespace
 
 void showBanner(Console& console, std::string_view title) {
-  enterStep(3000);
+  base::enterStep(3000);
   console.clearScreen();
-  enterStep(3010);
+  base::enterStep(3010);
   printText(console, "             ", LineMark::more);
   printText(console, title, LineMark::endsLine);
-  enterStep(3020);
+  base::enterStep(3020);
   printText(console, "", LineMark::endsLine);
-  enterStep(3030);
+  base::enterStep(3030);
   printText(console, " This program creates a formatted listing of the Quorvo 5.x  USERS.DAT  file.",
             LineMark::endsLine);
-  enterStep(3060);
+  base::enterStep(3060);
   printText(console, "", LineMark::endsLine);
-  enterStep(3070);
+  base::enterStep(3070);
   printText(console, " NOTE: KESTRANE.CFG MUST be in the current directory. This configuration file",
             LineMark::endsLine);
-  enterStep(3080);
+  base::enterStep(3080);
   printText(console, "       consists of one line which denotes the Quorvo main directory. Example:",
             LineMark::endsLine);
-  enterStep(3090);
+  base::enterStep(3090);
   printText(console, "", LineMark::endsLine);
-  enterStep(3100);
+  base::enterStep(3100);
   printText(console, "                C:\\QUORVO", LineMark::endsLine);
-  enterStep(3110);
+  base::enterStep(3110);
   printText(console, "", LineMark::endsLine);
-  enterStep(3120);
+  base::enterStep(3120);
   printText(console, " Press [Esc] at any time during processing to abort the printout.", LineMark::endsLine);
-  enterStep(3200);
+  base::enterStep(3200);
 }
 
 StartUpResult readConfiguration(host::FileSystem& files) {
   StartUpResult result;
-  enterStep(50);
-  result.dataDirectory = readDataDirectory(files);
-  result.counts = countAreasAndConferences(files, result.dataDirectory);
+  base::enterStep(50);
+  result.dataDirectory = boarddata::readDataDirectory(files);
+  result.counts = boarddata::countAreasAndConferences(files, result.dataDirectory);
   return result;
 }
 
 std::optional<Destination> chooseDestination(Console& console) {
-  enterStep(120);
+  base::enterStep(120);
   printText(console, "", LineMark::endsLine);
   printText(console, "", LineMark::endsLine);
   printText(console, prompt, LineMark::more);
   for (;;) {
-    enterStep(130);
+    base::enterStep(130);
     // The operator reads the prompt; the wait sleeps until a key comes.
     std::string key = console.waitKey();
-    enterStep(135);
+    base::enterStep(135);
     if (keys::isEsc(key)) return std::nullopt;
-    enterStep(140);
+    base::enterStep(140);
     console.writeText(key);
     const char letter = key.size() == 1 ? key[0] : '\0';
-    enterStep(150);
+    base::enterStep(150);
     if (letter == 'S' || letter == 's') return Destination::screen;
-    enterStep(160);
+    base::enterStep(160);
     if (letter == 'P' || letter == 'p') return Destination::printer;
-    enterStep(170);
+    base::enterStep(170);
     if (letter == 'F' || letter == 'f') return Destination::textFile;
-    enterStep(180);
+    base::enterStep(180);
     static constexpr std::uint8_t blankIt[] = {cursorLeft, ' ', cursorLeft};
     console.writeBytes(blankIt);
   }

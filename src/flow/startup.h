@@ -16,7 +16,7 @@ using namespace console;
 
 struct StartUpResult {
   std::string dataDirectory;
-  BoardCounts counts;
+  boarddata::BoardCounts counts;
 };
 
 void showBanner(Console& console, std::string_view title);

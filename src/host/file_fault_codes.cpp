@@ -6,17 +6,17 @@ namespace {
 
 // One fault's codes, a column for each way the program meets it.
 struct FaultCodes {
-  ErrorCode configOpen;   // KESTRANE.CFG looked up and opened: anything but a refusal is "not found"
-  ErrorCode read;         // KESTRANE.CFG or a board file read, a board file's size taken
-  ErrorCode boardOpen;    // a board file looked up and opened (after the fallbacks of the open rule)
-  ErrorCode boardCreate;  // a missing board file created
-  ErrorCode outputOpen;   // KESTRANE.TXT looked up, opened or created
-  ErrorCode outputWrite;  // KESTRANE.TXT cut, written out or closed
+  base::ErrorCode configOpen;   // KESTRANE.CFG looked up and opened: anything but a refusal is "not found"
+  base::ErrorCode read;         // KESTRANE.CFG or a board file read, a board file's size taken
+  base::ErrorCode boardOpen;    // a board file looked up and opened (after the fallbacks of the open rule)
+  base::ErrorCode boardCreate;  // a missing board file created
+  base::ErrorCode outputOpen;   // KESTRANE.TXT looked up, opened or created
+  base::ErrorCode outputWrite;  // KESTRANE.TXT cut, written out or closed
 };
 
 // No default: a new fault does not compile until it has its row.
 constexpr FaultCodes codesOf(FileFault fault) {
-  using namespace error;
+  using namespace base::error;
   // clang-format off
   switch (fault) {
     //                                  configOpen           read                 boardOpen            boardCreate          outputOpen           outputWrite
@@ -40,7 +40,7 @@ constexpr FaultCodes codesOf(FileFault fault) {
 
 }  // namespace
 
-ErrorCode errorCodeFor(FileRole role, FileOperation operation, FileFault fault) noexcept {
+base::ErrorCode errorCodeFor(FileRole role, FileOperation operation, FileFault fault) noexcept {
   const FaultCodes codes = codesOf(fault);
   switch (operation) {
     case FileOperation::lookUp:

@@ -27,14 +27,14 @@ enum class FileOperation { lookUp, open, create, read, write, close };
 // The error code for a fault; 0 for FileFault::none. FileFault::stopped is
 // no failure (the run ends as at its normal end): callers end the run before
 // they ask.
-ErrorCode errorCodeFor(FileRole role, FileOperation operation, FileFault fault) noexcept;
+base::ErrorCode errorCodeFor(FileRole role, FileOperation operation, FileFault fault) noexcept;
 
 // Raises the code of the fault with the current step's label; a call that
 // a termination request (or Esc) left behind ends the run instead, as its
 // normal end does.
 [[noreturn]] inline void raiseFileError(FileRole role, FileOperation operation, FileFault fault) {
-  if (fault == FileFault::stopped) endProgram();
-  raiseError(errorCodeFor(role, operation, fault));
+  if (fault == FileFault::stopped) base::endProgram();
+  base::raiseError(errorCodeFor(role, operation, fault));
 }
 
 }  // namespace kestrane::host

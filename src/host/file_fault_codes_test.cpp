@@ -11,7 +11,7 @@ struct Case {
   FileRole role;
   FileOperation operation;
   FileFault fault;
-  ErrorCode code;
+  base::ErrorCode code;
 };
 
 // The codes of the failure tables for KESTRANE.CFG, the board files and

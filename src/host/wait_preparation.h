@@ -95,21 +95,15 @@ class SheetBeingWritten {
 class PreparerRegistration {
  public:
   PreparerRegistration(WaitPreparation& preparation, WaitPreparer& preparer)
-      : PreparerRegistration(&preparation, preparer) {}
-  // For a part that may be used where no wait is prepared (a board file
-  // read in a test): a null `preparation` registers nothing.
-  PreparerRegistration(WaitPreparation* preparation, WaitPreparer& preparer)
       : preparation_(preparation), preparer_(preparer) {
-    if (preparation_ != nullptr) preparation_->add(preparer_);
+    preparation_.add(preparer_);
   }
-  ~PreparerRegistration() {
-    if (preparation_ != nullptr) preparation_->remove(preparer_);
-  }
+  ~PreparerRegistration() { preparation_.remove(preparer_); }
   PreparerRegistration(const PreparerRegistration&) = delete;
   PreparerRegistration& operator=(const PreparerRegistration&) = delete;
 
  private:
-  WaitPreparation* preparation_;
+  WaitPreparation& preparation_;
   WaitPreparer& preparer_;
 };
 

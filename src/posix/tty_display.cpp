@@ -31,7 +31,7 @@ TerminalSize fitting(TerminalSize terminal) {
 void appendNumber(std::string& out, int n) {
   char digits[10];
   char* const end = digits + sizeof digits;
-  out.append(writeDigits(static_cast<unsigned>(n), end), end);
+  out.append(base::writeDigits(static_cast<unsigned>(n), end), end);
 }
 
 // The length of "CSI row ; column H".

@@ -163,7 +163,7 @@ class ImageWriter {
       // An initial slot: the first byte, or its blank for an empty text.
       if (!text.empty()) image_[slot.offset] = static_cast<std::uint8_t>(text.front());
     } else {
-      copyShort(image_ + slot.offset, text.data(), std::min<std::size_t>(text.size(), slot.width));
+      base::copyShort(image_ + slot.offset, text.data(), std::min<std::size_t>(text.size(), slot.width));
     }
     return true;
   }
@@ -207,7 +207,7 @@ class ImageWriter {
 
   // A value that fails at its step: the template formatter writes the sheet
   // and meets the failure where it belongs.
-  bool refuse(ErrorCode) { return false; }
+  bool refuse(base::ErrorCode) { return false; }
 
   // What the numbers too wide for their slots made the sheet longer by.
   std::size_t growth() const { return growth_; }
@@ -217,7 +217,7 @@ class ImageWriter {
   template <std::size_t L>
   void copyLine() {
     constexpr std::size_t at = body.lineStart[L - 1];
-    copyFixed<lineLength>(image_ + at, body.image.data() + at);
+    base::copyFixed<lineLength>(image_ + at, body.image.data() + at);
     starts_[L].offset = static_cast<std::uint32_t>(headingLength_ + at + growth_);
   }
 
@@ -230,7 +230,7 @@ class ImageWriter {
     if (fitsNumberSlot(negative, magnitude, slot.width)) {
       // What fits has at most as many digits as the slot is wide.
       constexpr int mostDigits = slot.width < 10 ? slot.width : 10;
-      std::uint8_t* const first = writeDigits<mostDigits>(magnitude, image_ + slot.offset + slot.width);
+      std::uint8_t* const first = base::writeDigits<mostDigits>(magnitude, image_ + slot.offset + slot.width);
       if (negative) first[-1] = '-';
     } else {
       widen<L, slot.offset, slot.width>(negative, magnitude);
@@ -244,15 +244,15 @@ class ImageWriter {
     char rendering[16];
     char* const end = rendering + sizeof rendering;
     constexpr int fewestDigits = Width < 10 ? static_cast<int>(Width) : 10;
-    char* first = writeDigits<10, fewestDigits>(magnitude, end);
+    char* first = base::writeDigits<10, fewestDigits>(magnitude, end);
     if (negative) *--first = '-';
     first = renderNumberSlot(first, end, Width);
     const auto length = static_cast<std::size_t>(end - first);
     const std::size_t more = length - Width;
     constexpr std::size_t behind = Offset + Width;
     constexpr std::size_t lineEnd = body.lineStart[L - 1] + lineLength;
-    copyFixed<lineEnd - behind>(image_ + Offset + length, body.image.data() + behind);
-    copyShort(image_ + Offset, first, length);
+    base::copyFixed<lineEnd - behind>(image_ + Offset + length, body.image.data() + behind);
+    base::copyShort(image_ + Offset, first, length);
     image_ += more;
     growth_ += more;
   }
@@ -268,7 +268,7 @@ class ImageWriter {
 
 CompiledSheet::CompiledSheet(std::string_view title) : title_(title) {
   // Step 2170, with the date blank until the first sheet is laid out.
-  const std::string blankDate(dateTextLength, ' ');
+  const std::string blankDate(base::dateTextLength, ' ');
   for (std::string_view piece : headingPieces(title, blankDate)) heading_.append(piece);
   heading_.append("\r\n");
   lineStarts_[0] = {0, headingStep};
@@ -283,7 +283,7 @@ CompiledSheet::CompiledSheet(std::string_view title) : title_(title) {
 // across the slots: some 270 instructions a record fewer on the benchmark's
 // everyday board and 330 on its varied one (callgrind).
 template <typename Source>
-[[gnu::flatten]] bool CompiledSheet::layOutFrom(const Source& source, host::Clock& clock, BlockBuffer& block) {
+[[gnu::flatten]] bool CompiledSheet::layOutFrom(const Source& source, host::Clock& clock, console::BlockBuffer& block) {
   std::uint8_t* const room = block.spaceBehindHeld(maxBytes_);
   if (room == nullptr) return false;
 
@@ -298,10 +298,10 @@ template <typename Source>
 
   // Step 2170, the heading, with the date read now that the sheet will be
   // written.
-  enterStep(headingStep);
+  base::enterStep(headingStep);
   const host::Date date = clock.today();
   if (date.day != headingDate_.day || date.month != headingDate_.month || date.year != headingDate_.year) {
-    writeDate(heading_.data() + headingLength - 2 - dateTextLength, date.month, date.day, date.year);
+    base::writeDate(heading_.data() + headingLength - 2 - base::dateTextLength, date.month, date.day, date.year);
     headingDate_ = date;
   }
   std::memcpy(room, heading_.data(), headingLength);
@@ -309,11 +309,11 @@ template <typename Source>
   return true;
 }
 
-bool CompiledSheet::layOut(const DecodedSource& source, host::Clock& clock, BlockBuffer& block) {
+bool CompiledSheet::layOut(const DecodedSource& source, host::Clock& clock, console::BlockBuffer& block) {
   return layOutFrom(source, clock, block);
 }
 
-bool CompiledSheet::layOut(const RecordBytesSource& source, host::Clock& clock, BlockBuffer& block) {
+bool CompiledSheet::layOut(const RecordBytesSource& source, host::Clock& clock, console::BlockBuffer& block) {
   return layOutFrom(source, clock, block);
 }
 

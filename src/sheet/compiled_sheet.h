@@ -47,15 +47,15 @@ class CompiledSheet {
   // below 2^32 (values no record of the board's files holds): the sheet is
   // then the template formatter's to write. A write-out that fails raises as
   // the block does.
-  bool layOut(const DecodedSource& source, host::Clock& clock, BlockBuffer& block);
-  bool layOut(const RecordBytesSource& source, host::Clock& clock, BlockBuffer& block);
+  bool layOut(const DecodedSource& source, host::Clock& clock, console::BlockBuffer& block);
+  bool layOut(const RecordBytesSource& source, host::Clock& clock, console::BlockBuffer& block);
 
   static constexpr std::size_t lineCount = 23;
-  using LineStarts = std::array<BlockBuffer::StepStart, lineCount>;
+  using LineStarts = std::array<console::BlockBuffer::StepStart, lineCount>;
 
  private:
   template <typename Source>
-  bool layOutFrom(const Source& source, host::Clock& clock, BlockBuffer& block);
+  bool layOutFrom(const Source& source, host::Clock& clock, console::BlockBuffer& block);
 
   std::string title_;
   // Step 2170 and CR LF, with the date of the last sheet laid out (blank

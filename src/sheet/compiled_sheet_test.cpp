@@ -23,8 +23,8 @@ using testkit::SheetCase;
 using host::FileFault;
 
 // Alice under another name and with other numbers.
-UserRecord ordinaryRecord() {
-  UserRecord r = testkit::aliceRecord();
+boarddata::UserRecord ordinaryRecord() {
+  boarddata::UserRecord r = testkit::aliceRecord();
   r.name = "MARIA IVERSON";
   r.pword = "SECRET";
   r.city = "TRONDHEIM, NORWAY";
@@ -36,14 +36,14 @@ UserRecord ordinaryRecord() {
 // Records that stretch the laying out: every text empty or longer than its
 // slot, control and high bytes, numbers in the "%" form, the extremes of
 // K D/L Today.
-std::vector<UserRecord> variedRecords() {
-  std::vector<UserRecord> records;
+std::vector<boarddata::UserRecord> variedRecords() {
+  std::vector<boarddata::UserRecord> records;
   records.push_back(ordinaryRecord());
 
-  UserRecord empty;  // all texts empty, all numbers 0
+  boarddata::UserRecord empty;  // all texts empty, all numbers 0
   records.push_back(empty);
 
-  UserRecord full = ordinaryRecord();
+  boarddata::UserRecord full = ordinaryRecord();
   full.name = std::string(31, 'N');
   full.alias = std::string(31, 'A');
   full.city = std::string(31, 'C');
@@ -56,7 +56,7 @@ std::vector<UserRecord> variedRecords() {
   full.pword = std::string(16, 'P');
   records.push_back(full);
 
-  UserRecord odd = ordinaryRecord();
+  boarddata::UserRecord odd = ordinaryRecord();
   odd.name = std::string("\x00\x1a\r\n\xff\xb3 X", 8);
   odd.protocol = 0;  // the byte 0
   odd.lockedOut = 2;
@@ -67,7 +67,7 @@ std::vector<UserRecord> variedRecords() {
   odd.logonScreen = 2;
   records.push_back(odd);
 
-  UserRecord wide = ordinaryRecord();  // every number slot too narrow
+  boarddata::UserRecord wide = ordinaryRecord();  // every number slot too narrow
   wide.security = -10000;
   wide.numCallsTotal = 123456;
   wide.timeLeftToday = -32768;
@@ -84,7 +84,7 @@ std::vector<UserRecord> variedRecords() {
   wide.protocol = 255;
   records.push_back(wide);
 
-  UserRecord negative = ordinaryRecord();
+  boarddata::UserRecord negative = ordinaryRecord();
   negative.security = -1;
   negative.bytesDlToday = -1025;
   negative.filesDlTotal = -0.0f;
@@ -94,7 +94,7 @@ std::vector<UserRecord> variedRecords() {
 }
 
 TEST(CompiledSheetTest, LaysOutTheSameBytesAsTheTemplatesWhereverTheSheetStartsInTheBlock) {
-  const std::vector<UserRecord> records = variedRecords();
+  const std::vector<boarddata::UserRecord> records = variedRecords();
   for (std::size_t r = 0; r < records.size(); ++r) {
     for (std::size_t lead : {0u, 1u, 35u, 100u, 511u, 512u, 513u, 1000u}) {
       for (float count : {42.0f, 100000.0f, 8388607.0f}) {
@@ -157,27 +157,27 @@ TEST(CompiledSheetTest, AWriteOutOrCutRefusedAtAnyBlockFailsUnderTheSameLabel) {
 // the record comes after an ordinary one, and the disk fills up around the
 // place of the failure.
 TEST(CompiledSheetTest, FailingAndUnusualValuesEndAlikeEvenOnAFullDisk) {
-  using Change = void (*)(UserRecord&);
+  using Change = void (*)(boarddata::UserRecord&);
   const Change changes[] = {
-      [](UserRecord& r) { r.protocol = 256; },
-      [](UserRecord& r) { r.protocol = -1; },
-      [](UserRecord& r) { r.protocol = 40000; },
-      [](UserRecord& r) { r.protocol = 90.5f; },
-      [](UserRecord& r) { r.bytesDlToday = 2147483648.0f; },
-      [](UserRecord& r) { r.bytesDlToday = -2147483904.0f; },
-      [](UserRecord& r) { r.bytesDlToday = 1023.5f; },
-      [](UserRecord& r) { r.bulletins = -1; },
-      [](UserRecord& r) { r.netStatus = 32767; },
-      [](UserRecord& r) { r.archiver = 5; },
-      [](UserRecord& r) { r.security = 2.5f; },
-      [](UserRecord& r) { r.security = -0.5f; },
-      [](UserRecord& r) { r.kUlTotal = 4294967296.0f; },
-      [](UserRecord& r) { r.kDlTotal = 3.0e38f; },
-      [](UserRecord& r) { r.messagesPosted = std::numeric_limits<float>::infinity(); },
-      [](UserRecord& r) { r.lastMesgArea = std::numeric_limits<float>::quiet_NaN(); },
+      [](boarddata::UserRecord& r) { r.protocol = 256; },
+      [](boarddata::UserRecord& r) { r.protocol = -1; },
+      [](boarddata::UserRecord& r) { r.protocol = 40000; },
+      [](boarddata::UserRecord& r) { r.protocol = 90.5f; },
+      [](boarddata::UserRecord& r) { r.bytesDlToday = 2147483648.0f; },
+      [](boarddata::UserRecord& r) { r.bytesDlToday = -2147483904.0f; },
+      [](boarddata::UserRecord& r) { r.bytesDlToday = 1023.5f; },
+      [](boarddata::UserRecord& r) { r.bulletins = -1; },
+      [](boarddata::UserRecord& r) { r.netStatus = 32767; },
+      [](boarddata::UserRecord& r) { r.archiver = 5; },
+      [](boarddata::UserRecord& r) { r.security = 2.5f; },
+      [](boarddata::UserRecord& r) { r.security = -0.5f; },
+      [](boarddata::UserRecord& r) { r.kUlTotal = 4294967296.0f; },
+      [](boarddata::UserRecord& r) { r.kDlTotal = 3.0e38f; },
+      [](boarddata::UserRecord& r) { r.messagesPosted = std::numeric_limits<float>::infinity(); },
+      [](boarddata::UserRecord& r) { r.lastMesgArea = std::numeric_limits<float>::quiet_NaN(); },
   };
   for (std::size_t i = 0; i < std::size(changes); ++i) {
-    UserRecord odd = ordinaryRecord();
+    boarddata::UserRecord odd = ordinaryRecord();
     changes[i](odd);
     for (std::size_t capacity : {std::size_t{0}, std::size_t{1536}, std::size_t{2048}, std::size_t{2560},
                                  std::size_t{3072}, std::size_t{100000}}) {
@@ -203,7 +203,7 @@ TEST(CompiledSheetTest, AnyTitleGivesTheSameHeading) {
 }
 
 // A sink that keeps what it is handed, with the label boundaries.
-class KeepingSink : public BlockBuffer {
+class KeepingSink : public console::BlockBuffer {
  public:
   std::vector<std::uint8_t> room = std::vector<std::uint8_t>(4096, 0xEE);
   std::string taken;
@@ -225,14 +225,14 @@ struct LaidOut {
   std::vector<std::uint16_t> labels;
 };
 
-LaidOut layOut(const UserRecord& record, float recordNumber, float userCount) {
+LaidOut layOut(const boarddata::UserRecord& record, float recordNumber, float userCount) {
   SheetValues values;
   prepareSheetValues(record, values);
   testkit::FixedClock clock;
   KeepingSink sink;
   LaidOut out;
   out.written =
-      CompiledSheet(programTitle).layOut(DecodedSource(record, values, {recordNumber, userCount}), clock, sink);
+      CompiledSheet(base::programTitle).layOut(DecodedSource(record, values, {recordNumber, userCount}), clock, sink);
   // The date is read for a sheet that is laid out, and left to the template
   // formatter with the sheet otherwise.
   EXPECT_EQ(clock.reads, out.written ? 1 : 0);
@@ -252,7 +252,7 @@ LaidOut layOut(const UserRecord& record, float recordNumber, float userCount) {
 // The name line for record 100000 of 100000, and the time-left line for -7,
 // as laid out from the compiled lines (│ 0xB3, ├ 0xC3, ─ 0xC4, ┤ 0xB4).
 TEST(CompiledSheetTest, LaysOutTheWorkedExampleLines) {
-  UserRecord r = ordinaryRecord();
+  boarddata::UserRecord r = ordinaryRecord();
   r.name = "ALICE";
   r.timeLeftToday = -7;
   const LaidOut out = layOut(r, 100000, 100000);
@@ -271,8 +271,8 @@ TEST(CompiledSheetTest, LaysOutTheWorkedExampleLines) {
 
 TEST(CompiledSheetTest, LeavesToTheTemplatesOnlyTheValuesItDoesNotLayOut) {
   EXPECT_TRUE(layOut(ordinaryRecord(), 1, 1).written);
-  for (const UserRecord& r : variedRecords()) EXPECT_TRUE(layOut(r, 8388607, 8388607).written);
-  UserRecord r = ordinaryRecord();
+  for (const boarddata::UserRecord& r : variedRecords()) EXPECT_TRUE(layOut(r, 8388607, 8388607).written);
+  boarddata::UserRecord r = ordinaryRecord();
   r.protocol = 256;
   EXPECT_FALSE(layOut(r, 1, 1).written);
   r = ordinaryRecord();

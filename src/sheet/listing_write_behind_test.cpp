@@ -21,8 +21,8 @@ using testkit::compareWriteBehind;
 using testkit::runSheetCase;
 using testkit::SheetCase;
 
-UserRecord otherRecord() {
-  UserRecord r = testkit::aliceRecord();
+boarddata::UserRecord otherRecord() {
+  boarddata::UserRecord r = testkit::aliceRecord();
   r.name = "MARIA IVERSON";
   r.city = "TRONDHEIM, NORWAY";
   r.numCallsTotal = 1234;
@@ -95,7 +95,7 @@ TEST(ListingWriteBehindTest, AFullDiskOfAnySizeAndARefusedCutFailAlike) {
 // message meets the disk's failure first, when its block came first.
 TEST(ListingWriteBehindTest, AFailureBehindPendingBlocksComesAfterTheirs) {
   SheetCase base = threeSheets();
-  UserRecord bad = otherRecord();
+  boarddata::UserRecord bad = otherRecord();
   bad.protocol = 256;  // the sheet fails on it
   for (std::size_t afterSheet : {0u, 1u}) {
     for (bool badSheet : {false, true}) {
@@ -104,7 +104,7 @@ TEST(ListingWriteBehindTest, AFailureBehindPendingBlocksComesAfterTheirs) {
         if (badSheet) {
           c.records[afterSheet + 1] = bad;
         } else {
-          c.laterFailure = SheetCase::LaterFailure{afterSheet, error::deviceIoError, 1070};
+          c.laterFailure = SheetCase::LaterFailure{afterSheet, base::error::deviceIoError, 1070};
         }
         c.writeSpot = SheetCase::WriteSpot{place, FileFault::full, true, -1};
         SCOPED_TRACE(std::string(badSheet ? "a failing sheet" : "a failing read") + " after sheet " +

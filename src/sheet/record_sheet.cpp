@@ -40,32 +40,33 @@ const std::vector<TemplateLayout>& sheetLayouts() {
 // slot.
 class PieceWriter {
  public:
-  PieceWriter(LineSink& channel, std::string_view title, host::Clock& clock)
+  PieceWriter(console::LineSink& channel, std::string_view title, host::Clock& clock)
       : channel_(channel), title_(title), clock_(clock), layouts_(sheetLayouts()) {}
 
   template <std::size_t L>
   bool heading() {
-    enterStep(sheetLines[L].label);
+    base::enterStep(sheetLines[L].label);
     const host::Date today = clock_.today();
-    char date[dateTextLength];
-    writeDate(date, today.month, today.day, today.year);
+    char date[base::dateTextLength];
+    base::writeDate(date, today.month, today.day, today.year);
     const auto pieces = headingPieces(title_, std::string_view(date, sizeof date));
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-      printText(channel_, pieces[i], i + 1 == pieces.size() ? LineMark::endsLine : LineMark::more);
+      console::printText(channel_, pieces[i],
+                         i + 1 == pieces.size() ? console::LineMark::endsLine : console::LineMark::more);
     }
     return true;
   }
 
   template <std::size_t L>
   bool plain() {
-    enterStep(sheetLines[L].label);
-    printText(channel_, sheetLines[L].text, LineMark::endsLine);
+    base::enterStep(sheetLines[L].label);
+    console::printText(channel_, sheetLines[L].text, console::LineMark::endsLine);
     return true;
   }
 
   template <std::size_t L>
   void beginLine() {
-    enterStep(sheetLines[L].label);
+    base::enterStep(sheetLines[L].label);
     formatter_.emplace(channel_, layouts_[L]);
   }
 
@@ -85,16 +86,16 @@ class PieceWriter {
     return true;
   }
 
-  [[noreturn]] bool refuse(ErrorCode code) { raiseError(code); }
+  [[noreturn]] bool refuse(base::ErrorCode code) { base::raiseError(code); }
 
  private:
   // The last slot of a line ends it.
   template <std::size_t L, std::size_t S>
-  static constexpr LineMark markOf() {
-    return S + 1 == sheetLines[L].fillCount ? LineMark::endsLine : LineMark::more;
+  static constexpr console::LineMark markOf() {
+    return S + 1 == sheetLines[L].fillCount ? console::LineMark::endsLine : console::LineMark::more;
   }
 
-  LineSink& channel_;
+  console::LineSink& channel_;
   std::string_view title_;
   host::Clock& clock_;
   const std::vector<TemplateLayout>& layouts_;
@@ -103,40 +104,41 @@ class PieceWriter {
 
 // Steps 2170 to 2390 through the template formatter and plain printing,
 // piece by piece, with the date read at step 2170.
-void writePieces(const DecodedSource& source, std::string_view title, LineSink& channel, host::Clock& clock) {
+void writePieces(const DecodedSource& source, std::string_view title, console::LineSink& channel, host::Clock& clock) {
   PieceWriter writer(channel, title, clock);
   walkSheet(writer, source);
 }
 
 }  // namespace
 
-void printRecordSheet(std::span<const std::uint8_t, userRecordLength> bytes, UserRecord& decoded, float recordNumber,
-                      float userCount, CompiledSheet& sheet, LineSink& channel, host::Clock& clock) {
-  if (BlockBuffer* block = channel.blockBuffer();
+void printRecordSheet(std::span<const std::uint8_t, boarddata::userRecordLength> bytes, boarddata::UserRecord& decoded,
+                      float recordNumber, float userCount, CompiledSheet& sheet, console::LineSink& channel,
+                      host::Clock& clock) {
+  if (console::BlockBuffer* block = channel.blockBuffer();
       block != nullptr && sheet.layOut(RecordBytesSource(bytes, {recordNumber, userCount}), clock, *block)) {
-    enterStep(sheetReturnStep);
+    base::enterStep(sheetReturnStep);
     return;
   }
-  decodeUserRecord(bytes, decoded, DecodedFields::shownOnSheet);
+  boarddata::decodeUserRecord(bytes, decoded, boarddata::DecodedFields::shownOnSheet);
   printRecordSheet(decoded, recordNumber, userCount, sheet, channel, clock);
 }
 
-void printRecordSheet(const UserRecord& record, float recordNumber, float userCount, CompiledSheet& sheet,
-                      LineSink& channel, host::Clock& clock) {
+void printRecordSheet(const boarddata::UserRecord& record, float recordNumber, float userCount, CompiledSheet& sheet,
+                      console::LineSink& channel, host::Clock& clock) {
   SheetValues values;
   prepareSheetValues(record, values);
   const DecodedSource source(record, values, {recordNumber, userCount});
-  BlockBuffer* const block = channel.blockBuffer();
+  console::BlockBuffer* const block = channel.blockBuffer();
   if (block == nullptr || !sheet.layOut(source, clock, *block)) writePieces(source, sheet.title(), channel, clock);
-  enterStep(sheetReturnStep);
+  base::enterStep(sheetReturnStep);
 }
 
-void printRecordSheetByTemplates(const UserRecord& record, float recordNumber, float userCount,
-                                 std::string_view title, LineSink& channel, host::Clock& clock) {
+void printRecordSheetByTemplates(const boarddata::UserRecord& record, float recordNumber, float userCount,
+                                 std::string_view title, console::LineSink& channel, host::Clock& clock) {
   SheetValues values;
   prepareSheetValues(record, values);
   writePieces(DecodedSource(record, values, {recordNumber, userCount}), title, channel, clock);
-  enterStep(sheetReturnStep);
+  base::enterStep(sheetReturnStep);
 }
 
 }  // namespace kestrane::sheet

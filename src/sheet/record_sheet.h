@@ -22,18 +22,19 @@ namespace kestrane::sheet {
 // laid out from the compiled lines, straight from the bytes; a record one of
 // whose values fails at a step of the sheet, and any other channel, get it
 // decoded and written by the template formatter, piece by piece.
-void printRecordSheet(std::span<const std::uint8_t, userRecordLength> bytes, UserRecord& decoded, float recordNumber,
-                      float userCount, CompiledSheet& sheet, LineSink& channel, host::Clock& clock);
+void printRecordSheet(std::span<const std::uint8_t, boarddata::userRecordLength> bytes, boarddata::UserRecord& decoded,
+                      float recordNumber, float userCount, CompiledSheet& sheet, console::LineSink& channel,
+                      host::Clock& clock);
 
 // The same for a decoded record: laid out from the compiled lines where the
 // channel holds blocks and every value is one they lay out, written by the
 // template formatter otherwise.
-void printRecordSheet(const UserRecord& record, float recordNumber, float userCount, CompiledSheet& sheet,
-                      LineSink& channel, host::Clock& clock);
+void printRecordSheet(const boarddata::UserRecord& record, float recordNumber, float userCount, CompiledSheet& sheet,
+                      console::LineSink& channel, host::Clock& clock);
 
 // The same sheet always through the template formatter, piece by piece: the
 // reference every other way is held to.
-void printRecordSheetByTemplates(const UserRecord& record, float recordNumber, float userCount,
-                                 std::string_view title, LineSink& channel, host::Clock& clock);
+void printRecordSheetByTemplates(const boarddata::UserRecord& record, float recordNumber, float userCount,
+                                 std::string_view title, console::LineSink& channel, host::Clock& clock);
 
 }  // namespace kestrane::sheet

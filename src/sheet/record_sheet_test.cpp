@@ -58,8 +58,8 @@ const std::vector<std::string> aliceSheet = {
 };
 
 // A record whose texts and numbers fill their slots, record 99999 of 99999.
-UserRecord fullRecord() {
-  UserRecord r;
+boarddata::UserRecord fullRecord() {
+  boarddata::UserRecord r;
   r.name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234";  // 31 bytes: the last one is cut
   r.pword = "ABCDEFGHIJKLMNOP";
   r.city = "LLANFAIRPWLLGWYNGYLLGOGERYCHWY";
@@ -150,10 +150,10 @@ std::size_t lineOfStep(int step) { return 2 + static_cast<std::size_t>(step - 21
 
 class RecordSheetTest : public ::testing::Test {
  protected:
-  UserRecord record = testkit::aliceRecord();
+  boarddata::UserRecord record = testkit::aliceRecord();
   RecordingSink sink;
   FixedClock clock;
-  CompiledSheet sheet{programTitle};
+  CompiledSheet sheet{base::programTitle};
 
   void print(float recordNumber = 1, float userCount = 42) {
     printRecordSheet(record, recordNumber, userCount, sheet, sink, clock);
@@ -166,7 +166,7 @@ class RecordSheetTest : public ::testing::Test {
     if (all.size() != 23u) return {};
     return all[lineOfStep(step)].substr(column - 1, width);
   }
-  Failure failureOfPrint() {
+  base::Failure failureOfPrint() {
     return testkit::requireFailure([&] { print(); });
   }
 };
@@ -191,7 +191,7 @@ TEST_F(RecordSheetTest, ExpectedSheetsHaveTheSheetGeometry) {
 TEST_F(RecordSheetTest, WritesTheWholeSheet) {
   print();
   EXPECT_EQ(sink.bytes, joined(aliceSheet));
-  EXPECT_EQ(currentStep(), 2990);
+  EXPECT_EQ(base::currentStep(), 2990);
 }
 
 TEST_F(RecordSheetTest, SlotsFilledToTheirWidth) {
@@ -221,7 +221,7 @@ TEST_F(RecordSheetTest, PasswordIsAlwaysMasked) {
 }
 
 struct CodeCase {
-  float UserRecord::*field;
+  float boarddata::UserRecord::*field;
   float value;
   int step;
   std::size_t width;
@@ -230,28 +230,28 @@ struct CodeCase {
 
 TEST_F(RecordSheetTest, CodeTables) {
   const std::vector<CodeCase> cases = {
-      {&UserRecord::lockedOut, 0, 2210, 3, "No "},
-      {&UserRecord::lockedOut, 1, 2210, 3, "Yes"},
-      {&UserRecord::lockedOut, 2, 2210, 3, "???"},
-      {&UserRecord::lockedOut, -1, 2210, 3, "???"},
-      {&UserRecord::lockedOut, 0.5f, 2210, 3, "???"},
-      {&UserRecord::deleted, 0, 2220, 3, "No "},
-      {&UserRecord::deleted, 1, 2220, 3, "Yes"},
-      {&UserRecord::deleted, 2, 2220, 3, "???"},
-      {&UserRecord::expertMode, 0, 2240, 8, "Novice  "},
-      {&UserRecord::expertMode, 1, 2240, 8, "Expert  "},
-      {&UserRecord::expertMode, 2, 2240, 8, "Super   "},
-      {&UserRecord::expertMode, 3, 2240, 8, "???     "},
-      {&UserRecord::chatStatus, 0, 2250, 10, "Available "},
-      {&UserRecord::chatStatus, 1, 2250, 10, "Unavailabl"},
-      {&UserRecord::chatStatus, 2, 2250, 10, "???       "},
-      {&UserRecord::editor, 0, 2260, 4, "None"},
-      {&UserRecord::editor, 1, 2260, 4, "Line"},
-      {&UserRecord::editor, 2, 2260, 4, "Full"},
-      {&UserRecord::editor, 3, 2260, 4, "??? "},
-      {&UserRecord::checkMsgs, 0, 2270, 3, "Yes"},
-      {&UserRecord::checkMsgs, 1, 2270, 3, "No "},
-      {&UserRecord::checkMsgs, 2, 2270, 3, "???"},
+      {&boarddata::UserRecord::lockedOut, 0, 2210, 3, "No "},
+      {&boarddata::UserRecord::lockedOut, 1, 2210, 3, "Yes"},
+      {&boarddata::UserRecord::lockedOut, 2, 2210, 3, "???"},
+      {&boarddata::UserRecord::lockedOut, -1, 2210, 3, "???"},
+      {&boarddata::UserRecord::lockedOut, 0.5f, 2210, 3, "???"},
+      {&boarddata::UserRecord::deleted, 0, 2220, 3, "No "},
+      {&boarddata::UserRecord::deleted, 1, 2220, 3, "Yes"},
+      {&boarddata::UserRecord::deleted, 2, 2220, 3, "???"},
+      {&boarddata::UserRecord::expertMode, 0, 2240, 8, "Novice  "},
+      {&boarddata::UserRecord::expertMode, 1, 2240, 8, "Expert  "},
+      {&boarddata::UserRecord::expertMode, 2, 2240, 8, "Super   "},
+      {&boarddata::UserRecord::expertMode, 3, 2240, 8, "???     "},
+      {&boarddata::UserRecord::chatStatus, 0, 2250, 10, "Available "},
+      {&boarddata::UserRecord::chatStatus, 1, 2250, 10, "Unavailabl"},
+      {&boarddata::UserRecord::chatStatus, 2, 2250, 10, "???       "},
+      {&boarddata::UserRecord::editor, 0, 2260, 4, "None"},
+      {&boarddata::UserRecord::editor, 1, 2260, 4, "Line"},
+      {&boarddata::UserRecord::editor, 2, 2260, 4, "Full"},
+      {&boarddata::UserRecord::editor, 3, 2260, 4, "??? "},
+      {&boarddata::UserRecord::checkMsgs, 0, 2270, 3, "Yes"},
+      {&boarddata::UserRecord::checkMsgs, 1, 2270, 3, "No "},
+      {&boarddata::UserRecord::checkMsgs, 2, 2270, 3, "???"},
   };
   for (const auto& c : cases) {
     record = testkit::aliceRecord();
@@ -263,13 +263,14 @@ TEST_F(RecordSheetTest, CodeTables) {
 }
 
 struct FlagRow {
-  float UserRecord::*field;
+  float boarddata::UserRecord::*field;
   int step;
 };
 
 const std::vector<FlagRow> flagRows = {
-    {&UserRecord::logonScreen, 2330}, {&UserRecord::goodbyeScreen, 2340}, {&UserRecord::bulletins, 2350},
-    {&UserRecord::newFiles, 2360},    {&UserRecord::newsletter, 2370},    {&UserRecord::netStatus, 2380},
+    {&boarddata::UserRecord::logonScreen, 2330}, {&boarddata::UserRecord::goodbyeScreen, 2340},
+    {&boarddata::UserRecord::bulletins, 2350},   {&boarddata::UserRecord::newFiles, 2360},
+    {&boarddata::UserRecord::newsletter, 2370},  {&boarddata::UserRecord::netStatus, 2380},
 };
 
 TEST_F(RecordSheetTest, FlagMarks) {
@@ -358,40 +359,41 @@ TEST_F(RecordSheetTest, DateIsReadForEverySheet) {
 
 struct FailureCase {
   std::string what;
-  std::function<void(UserRecord&)> change;
-  StepLabel label;
-  ErrorCode code;
+  std::function<void(boarddata::UserRecord&)> change;
+  base::StepLabel label;
+  base::ErrorCode code;
   std::string written;
 };
 
 TEST_F(RecordSheetTest, FailuresReportTheirStepWithTheLineWrittenSoFar) {
   std::vector<FailureCase> cases;
   for (const auto& row : flagRows) {
-    const StepLabel step = static_cast<StepLabel>(2060 + (row.step - 2330));
-    cases.push_back({"flag -1", [&row](UserRecord& r) { r.*row.field = -1; }, step, 5, ""});
-    cases.push_back({"flag 32767", [&row](UserRecord& r) { r.*row.field = 32767; }, step, 6, ""});
+    const base::StepLabel step = static_cast<base::StepLabel>(2060 + (row.step - 2330));
+    cases.push_back({"flag -1", [&row](boarddata::UserRecord& r) { r.*row.field = -1; }, step, 5, ""});
+    cases.push_back({"flag 32767", [&row](boarddata::UserRecord& r) { r.*row.field = 32767; }, step, 6, ""});
   }
-  cases.push_back({"archiver 5", [](UserRecord& r) { r.archiver = 5; }, 2130, 5, ""});
-  cases.push_back({"archiver -1", [](UserRecord& r) { r.archiver = -1; }, 2130, 5, ""});
-  cases.push_back({"archiver 32767", [](UserRecord& r) { r.archiver = 32767; }, 2130, 6, ""});
+  cases.push_back({"archiver 5", [](boarddata::UserRecord& r) { r.archiver = 5; }, 2130, 5, ""});
+  cases.push_back({"archiver -1", [](boarddata::UserRecord& r) { r.archiver = -1; }, 2130, 5, ""});
+  cases.push_back({"archiver 32767", [](boarddata::UserRecord& r) { r.archiver = 32767; }, 2130, 6, ""});
   cases.push_back({"bulletins -1, archiver 7",
-                   [](UserRecord& r) {
+                   [](boarddata::UserRecord& r) {
                      r.bulletins = -1;
                      r.archiver = 7;
                    },
                    2080, 5, ""});
   const std::string upToProtocol = joined(aliceSheet, lineOfStep(2280)) + aliceSheet[lineOfStep(2280)].substr(0, 63);
-  cases.push_back({"protocol 256", [](UserRecord& r) { r.protocol = 256; }, 2280, 5, upToProtocol});
-  cases.push_back({"protocol -1", [](UserRecord& r) { r.protocol = -1; }, 2280, 5, upToProtocol});
+  cases.push_back({"protocol 256", [](boarddata::UserRecord& r) { r.protocol = 256; }, 2280, 5, upToProtocol});
+  cases.push_back({"protocol -1", [](boarddata::UserRecord& r) { r.protocol = -1; }, 2280, 5, upToProtocol});
   const std::string upToKilobytes = joined(aliceSheet, lineOfStep(2350)) + aliceSheet[lineOfStep(2350)].substr(0, 63);
   // The stored counts 2147483584 and 2147483647 are both held as 2^31.
-  cases.push_back({"bytes 2^31", [](UserRecord& r) { r.bytesDlToday = 2147483648.0f; }, 2350, 6, upToKilobytes});
+  cases.push_back(
+      {"bytes 2^31", [](boarddata::UserRecord& r) { r.bytesDlToday = 2147483648.0f; }, 2350, 6, upToKilobytes});
 
   for (const auto& c : cases) {
     record = testkit::aliceRecord();
     c.change(record);
     sink.bytes.clear();
-    Failure failure = failureOfPrint();
+    base::Failure failure = failureOfPrint();
     EXPECT_EQ(failure.label, c.label) << c.what;
     EXPECT_EQ(failure.code, c.code) << c.what;
     EXPECT_EQ(sink.bytes, c.written) << c.what;
@@ -402,7 +404,7 @@ TEST_F(RecordSheetTest, ChannelFailureStopsTheLineWithItsLabel) {
   // The heading takes 35 bytes with its line end, every other line 77.
   struct Case {
     std::size_t failAfter;
-    StepLabel label;
+    base::StepLabel label;
   };
   const std::string whole = joined(aliceSheet);
   ASSERT_EQ(whole.size(), 35u + 22u * 77u);
@@ -410,9 +412,9 @@ TEST_F(RecordSheetTest, ChannelFailureStopsTheLineWithItsLabel) {
                         Case{35 + 21 * 77, 2390}, Case{whole.size() - 1, 2390}}) {
     sink.bytes.clear();
     sink.failAfter = c.failAfter;
-    sink.failCode = error::deviceFault;
-    Failure failure = failureOfPrint();
-    EXPECT_EQ(failure.code, error::deviceFault) << c.failAfter;
+    sink.failCode = base::error::deviceFault;
+    base::Failure failure = failureOfPrint();
+    EXPECT_EQ(failure.code, base::error::deviceFault) << c.failAfter;
     EXPECT_EQ(failure.label, c.label) << c.failAfter;
     EXPECT_EQ(sink.bytes, whole.substr(0, c.failAfter)) << c.failAfter;
   }

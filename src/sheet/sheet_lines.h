@@ -38,8 +38,8 @@ struct SlotValue {
   enum class Source : std::uint8_t { recordText, recordNumber, preparedText, archiverMark, listingNumber, fixedText };
 
   constexpr SlotValue() = default;  // the empty fixed text
-  constexpr SlotValue(std::string UserRecord::*field) : source(Source::recordText), recordText(field) {}
-  constexpr SlotValue(float UserRecord::*field) : source(Source::recordNumber), recordNumber(field) {}
+  constexpr SlotValue(std::string boarddata::UserRecord::*field) : source(Source::recordText), recordText(field) {}
+  constexpr SlotValue(float boarddata::UserRecord::*field) : source(Source::recordNumber), recordNumber(field) {}
   constexpr SlotValue(std::string_view SheetValues::*text) : source(Source::preparedText), preparedText(text) {}
   constexpr SlotValue(float ListingNumbers::*number) : source(Source::listingNumber), listingNumber(number) {}
   constexpr SlotValue(std::string_view text) : source(Source::fixedText), fixedText(text) {}
@@ -51,8 +51,8 @@ struct SlotValue {
   }
 
   Source source = Source::fixedText;
-  std::string UserRecord::*recordText = nullptr;
-  float UserRecord::*recordNumber = nullptr;
+  std::string boarddata::UserRecord::*recordText = nullptr;
+  float boarddata::UserRecord::*recordNumber = nullptr;
   std::string_view SheetValues::*preparedText = nullptr;
   float ListingNumbers::*listingNumber = nullptr;
   std::uint8_t mark = 0;  // archiver mark 1 to 5
@@ -125,58 +125,62 @@ inline constexpr SheetLine sheetLines[] = {
     {2180, SheetLine::Kind::plain, "    \xDA" KESTRANE_RULE39 "\xC2" KESTRANE_RULE29 "\xBF"},
     {2190,
      "    \xB3  Name: \\                            \\ \xB3    Record ##### of #####    \xB3",
-     {text(&UserRecord::name), number(&ListingNumbers::recordNumber), number(&ListingNumbers::userCount)}},
-    {2200, "    \xB3 Alias: \\                            \\ \xC3" KESTRANE_RULE29 "\xB4", {text(&UserRecord::alias)}},
+     {text(&boarddata::UserRecord::name), number(&ListingNumbers::recordNumber), number(&ListingNumbers::userCount)}},
+    {2200,
+     "    \xB3 Alias: \\                            \\ \xC3" KESTRANE_RULE29 "\xB4",
+     {text(&boarddata::UserRecord::alias)}},
     {2210,
      "    \xB3  City: \\                            \\ \xB3      Locked Out: \\ \\        \xB3",
-     {text(&UserRecord::city), text(&SheetValues::lockedOut)}},
+     {text(&boarddata::UserRecord::city), text(&SheetValues::lockedOut)}},
     {2220,
      "    \xB3 Pword: \\             \\ DOB:  \\      \\ \xB3         Deleted: \\ \\        \xB3",
-     {text(pwordMask), text(&UserRecord::dob), text(&SheetValues::deleted)}},
+     {text(pwordMask), text(&boarddata::UserRecord::dob), text(&SheetValues::deleted)}},
     {2230,
      "    \xB3 Phone: \\          \\   Security: ##### \xC3" KESTRANE_RULE29 "\xB4",
-     {text(&UserRecord::phone), number(&UserRecord::security)}},
+     {text(&boarddata::UserRecord::phone), number(&boarddata::UserRecord::security)}},
     {2240, "    \xC3" KESTRANE_RULE39 "\xB4     Expert Mode: \\      \\   \xB3", {text(&SheetValues::expertMode)}},
     {2250,
      "    \xB3      First Call: \\      \\             \xB3     Chat Status: \\        \\ \xB3",
-     {text(&UserRecord::firstCall), text(&SheetValues::chatStatus)}},
+     {text(&boarddata::UserRecord::firstCall), text(&SheetValues::chatStatus)}},
     {2260,
      "    \xB3       Last Call: \\            \\       \xB3          Editor: \\  \\       \xB3",
-     {text(&UserRecord::lastCall), text(&SheetValues::editor)}},
+     {text(&boarddata::UserRecord::lastCall), text(&SheetValues::editor)}},
     {2270,
      "    \xB3 Last File Check: \\      \\             \xB3      Check Msgs: \\ \\        \xB3",
-     {text(&UserRecord::lastFileCheck), text(&SheetValues::checkMsgs)}},
+     {text(&boarddata::UserRecord::lastFileCheck), text(&SheetValues::checkMsgs)}},
     {2280,
      "    \xB3 Subscriber Till: \\      \\             \xB3        Protocol: \\\\         \xB3",
-     {text(&UserRecord::subscriberTill), byteOfCode(&UserRecord::protocol)}},
+     {text(&boarddata::UserRecord::subscriberTill), byteOfCode(&boarddata::UserRecord::protocol)}},
     {2290,
      "    \xB3 Time Left Today: ##### minutes        \xC3" KESTRANE_RULE29 "\xB4",
-     {number(&UserRecord::timeLeftToday)}},
+     {number(&boarddata::UserRecord::timeLeftToday)}},
     {2300,
      "    \xB3 Num Calls Total: #####                \xB3 Files U/L Total: ########## \xB3",
-     {number(&UserRecord::numCallsTotal), number(&UserRecord::filesUlTotal)}},
+     {number(&boarddata::UserRecord::numCallsTotal), number(&boarddata::UserRecord::filesUlTotal)}},
     {2310,
      "    \xB3 Num Calls Today: #####                \xB3     K U/L Total: ########## \xB3",
-     {number(&UserRecord::numCallsToday), number(&UserRecord::kUlTotal)}},
-    {2320, "    \xC3" KESTRANE_RULE39 "\xB4 Files D/L Total: ########## \xB3", {number(&UserRecord::filesDlTotal)}},
+     {number(&boarddata::UserRecord::numCallsToday), number(&boarddata::UserRecord::kUlTotal)}},
+    {2320,
+     "    \xC3" KESTRANE_RULE39 "\xB4 Files D/L Total: ########## \xB3",
+     {number(&boarddata::UserRecord::filesDlTotal)}},
     {2330,
      "    \xB3 Vandrel [!] Logon Screen      [!] ZIP \xB3 Files D/L Today: ########## \xB3",
-     {text(&SheetValues::logonScreen), archiverMark(1), number(&UserRecord::filesDlToday)}},
+     {text(&SheetValues::logonScreen), archiverMark(1), number(&boarddata::UserRecord::filesDlToday)}},
     {2340,
      "    \xB3         [!] Goodbye Screen    [!] LHA \xB3     K D/L Total: ########## \xB3",
-     {text(&SheetValues::goodbyeScreen), archiverMark(2), number(&UserRecord::kDlTotal)}},
+     {text(&SheetValues::goodbyeScreen), archiverMark(2), number(&boarddata::UserRecord::kDlTotal)}},
     {2350,
      "    \xB3         [!] Bulletins         [!] ARJ \xB3     K D/L Today: ########## \xB3",
-     {text(&SheetValues::bulletins), archiverMark(3), kilobytes(&UserRecord::bytesDlToday)}},
+     {text(&SheetValues::bulletins), archiverMark(3), kilobytes(&boarddata::UserRecord::bytesDlToday)}},
     {2360,
      "    \xB3         [!] New Files         [!] ARC \xB3  Last File Area:      ##### \xB3",
-     {text(&SheetValues::newFiles), archiverMark(4), number(&UserRecord::lastFileArea)}},
+     {text(&SheetValues::newFiles), archiverMark(4), number(&boarddata::UserRecord::lastFileArea)}},
     {2370,
      "    \xB3         [!] Newsletter        [!] PAK \xB3  Last Mesg Area:      ##### \xB3",
-     {text(&SheetValues::newsletter), archiverMark(5), number(&UserRecord::lastMesgArea)}},
+     {text(&SheetValues::newsletter), archiverMark(5), number(&boarddata::UserRecord::lastMesgArea)}},
     {2380,
      "    \xB3         [!] Net Status                \xB3 Messages posted: ########## \xB3",
-     {text(&SheetValues::netStatus), number(&UserRecord::messagesPosted)}},
+     {text(&SheetValues::netStatus), number(&boarddata::UserRecord::messagesPosted)}},
     {2390, SheetLine::Kind::plain, "    \xC0" KESTRANE_RULE39 "\xC1" KESTRANE_RULE29 "\xD9"},
 };
 

@@ -32,14 +32,14 @@ inline float plusOne(float held) { return held + 1.0f; }
 inline HeldWhole plusOne(HeldWhole held) { return {held.value + 1}; }
 inline bool heldEquals(float held, int whole) { return held == static_cast<float>(whole); }
 inline bool heldEquals(HeldWhole held, int whole) { return held.value == whole; }
-inline Checked<std::int16_t> int16Of(float held) { return checkedInt16(held); }
-inline Checked<std::int16_t> int16Of(HeldWhole held) {
-  if (held.value < -32768 || held.value > 32767) return {0, error::overflow};
+inline base::Checked<std::int16_t> int16Of(float held) { return base::checkedInt16(held); }
+inline base::Checked<std::int16_t> int16Of(HeldWhole held) {
+  if (held.value < -32768 || held.value > 32767) return {0, base::error::overflow};
   return {static_cast<std::int16_t>(held.value)};
 }
-inline Checked<std::int32_t> int32Of(float held) { return checkedInt32(held); }
-inline Checked<std::int32_t> int32Of(HeldWhole held) {
-  if (held.value < -2147483647 - 1 || held.value > 2147483647) return {0, error::overflow};
+inline base::Checked<std::int32_t> int32Of(float held) { return base::checkedInt32(held); }
+inline base::Checked<std::int32_t> int32Of(HeldWhole held) {
+  if (held.value < -2147483647 - 1 || held.value > 2147483647) return {0, base::error::overflow};
   return {static_cast<std::int32_t>(held.value)};
 }
 
@@ -87,14 +87,14 @@ struct CodeChoice {
 // text); a position that does not fit 16 bits is code 6, one before the
 // first byte code 5.
 template <typename Held>
-Checked<std::string_view> flagMark(Held flag) noexcept {
+base::Checked<std::string_view> flagMark(Held flag) noexcept {
   constexpr std::string_view marks = " X";
   // The flags of nearly every record.
   if (heldEquals(flag, 0)) return {marks.substr(0, 1)};
   if (heldEquals(flag, 1)) return {marks.substr(1, 1)};
-  const Checked<std::int16_t> position = int16Of(plusOne(flag));
+  const base::Checked<std::int16_t> position = int16Of(plusOne(flag));
   if (!position.ok()) return {{}, position.code};
-  if (position.value < 1) return {{}, error::illegalFunctionCall};
+  if (position.value < 1) return {{}, base::error::illegalFunctionCall};
   if (static_cast<std::size_t>(position.value) > marks.size()) return {};
   return {marks.substr(static_cast<std::size_t>(position.value) - 1, 1)};
 }
@@ -103,10 +103,10 @@ Checked<std::string_view> flagMark(Held flag) noexcept {
 // which must lie in 1 to 5 (code 5 otherwise, code 6 where it does not fit
 // 16 bits).
 template <typename Held>
-Checked<int> archiverPosition(Held archiver) noexcept {
-  const Checked<std::int16_t> position = int16Of(plusOne(archiver));
+base::Checked<int> archiverPosition(Held archiver) noexcept {
+  const base::Checked<std::int16_t> position = int16Of(plusOne(archiver));
   if (!position.ok()) return {0, position.code};
-  if (position.value < 1 || position.value > 5) return {0, error::illegalFunctionCall};
+  if (position.value < 1 || position.value > 5) return {0, base::error::illegalFunctionCall};
   return {position.value};
 }
 
@@ -118,10 +118,10 @@ constexpr std::string_view archiverMarkAt(int position, int i) { return i == pos
 // (code 6 where it does not fit), the byte of that code when it is 0 to 255,
 // code 5 otherwise.
 template <typename Held>
-Checked<char> protocolByte(Held code) noexcept {
-  const Checked<std::int16_t> whole = int16Of(code);
+base::Checked<char> protocolByte(Held code) noexcept {
+  const base::Checked<std::int16_t> whole = int16Of(code);
   if (!whole.ok()) return {0, whole.code};
-  if (whole.value < 0 || whole.value > 255) return {0, error::illegalFunctionCall};
+  if (whole.value < 0 || whole.value > 255) return {0, base::error::illegalFunctionCall};
   return {static_cast<char>(static_cast<unsigned char>(whole.value))};
 }
 
@@ -129,8 +129,8 @@ Checked<char> protocolByte(Held code) noexcept {
 // integer (code 6 where it does not fit) and divided by 1024, truncated
 // toward zero.
 template <typename Held>
-Checked<std::int32_t> kilobytesOf(Held heldBytes) noexcept {
-  const Checked<std::int32_t> whole = int32Of(heldBytes);
+base::Checked<std::int32_t> kilobytesOf(Held heldBytes) noexcept {
+  const base::Checked<std::int32_t> whole = int32Of(heldBytes);
   if (!whole.ok()) return whole;
   return {whole.value / 1024};
 }

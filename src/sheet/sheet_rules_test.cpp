@@ -22,13 +22,13 @@ TEST(SheetRulesTest, FlagMarks) {
   struct Case {
     std::int64_t flag;
     std::string mark;
-    ErrorCode code;
+    base::ErrorCode code;
   };
   const Case cases[] = {{0, " ", 0},    {1, "X", 0}, {2, "", 0},     {32766, "", 0},
                         {32767, "", 6}, {-1, "", 5}, {-32768, "", 5}};
   for (const Case& c : cases) {
     expectBothKinds(c.flag, [&](auto held) {
-      const Checked<std::string_view> mark = flagMark(held);
+      const base::Checked<std::string_view> mark = flagMark(held);
       EXPECT_EQ(mark.code, c.code);
       if (mark.ok()) {
         EXPECT_EQ(mark.value, c.mark);
@@ -41,12 +41,12 @@ TEST(SheetRulesTest, ArchiverPositions) {
   struct Case {
     std::int64_t archiver;
     int position;
-    ErrorCode code;
+    base::ErrorCode code;
   };
   const Case cases[] = {{0, 1, 0}, {4, 5, 0}, {5, 0, 5}, {-1, 0, 5}, {7, 0, 5}, {32767, 0, 6}};
   for (const Case& c : cases) {
     expectBothKinds(c.archiver, [&](auto held) {
-      const Checked<int> position = archiverPosition(held);
+      const base::Checked<int> position = archiverPosition(held);
       EXPECT_EQ(position.code, c.code);
       if (position.ok()) {
         EXPECT_EQ(position.value, c.position);
@@ -61,12 +61,12 @@ TEST(SheetRulesTest, ProtocolBytes) {
   struct Case {
     std::int64_t code;
     char byte;
-    ErrorCode error;
+    base::ErrorCode error;
   };
   const Case cases[] = {{90, 'Z', 0}, {0, '\0', 0}, {255, '\xFF', 0}, {256, 0, 5}, {-1, 0, 5}, {40000, 0, 6}};
   for (const Case& c : cases) {
     expectBothKinds(c.code, [&](auto held) {
-      const Checked<char> byte = protocolByte(held);
+      const base::Checked<char> byte = protocolByte(held);
       EXPECT_EQ(byte.code, c.error);
       if (byte.ok()) {
         EXPECT_EQ(byte.value, c.byte);
@@ -80,7 +80,7 @@ TEST(SheetRulesTest, KilobytesDownloadedToday) {
   struct Case {
     std::int64_t heldBytes;
     std::int32_t kilobytes;
-    ErrorCode code;
+    base::ErrorCode code;
   };
   const Case cases[] = {{1023, 0, 0},
                         {1024, 1, 0},
@@ -95,7 +95,7 @@ TEST(SheetRulesTest, KilobytesDownloadedToday) {
                         {2147483648, 0, 6}};
   for (const Case& c : cases) {
     expectBothKinds(c.heldBytes, [&](auto held) {
-      const Checked<std::int32_t> count = kilobytesOf(held);
+      const base::Checked<std::int32_t> count = kilobytesOf(held);
       EXPECT_EQ(count.code, c.code);
       if (count.ok()) {
         EXPECT_EQ(count.value, c.kilobytes);

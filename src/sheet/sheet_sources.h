@@ -28,7 +28,7 @@ namespace kestrane::sheet {
 
 class DecodedSource {
  public:
-  DecodedSource(const UserRecord& record, const SheetValues& values, ListingNumbers listing)
+  DecodedSource(const boarddata::UserRecord& record, const SheetValues& values, ListingNumbers listing)
       : record_(record), values_(values), listing_(listing) {}
 
   template <std::size_t L, std::size_t S>
@@ -59,7 +59,7 @@ class DecodedSource {
   }
 
  private:
-  const UserRecord& record_;
+  const boarddata::UserRecord& record_;
   const SheetValues& values_;
   ListingNumbers listing_;
 };
@@ -84,16 +84,16 @@ constexpr std::size_t flagMarkIndex(std::string_view SheetValues::*mark) {
 
 class RecordBytesSource {
  public:
-  RecordBytesSource(std::span<const std::uint8_t, userRecordLength> bytes, ListingNumbers listing)
-      : bytes_(bytes), listing_(listing), archiver_(archiverPosition(held<&UserRecord::archiver>())) {}
+  RecordBytesSource(std::span<const std::uint8_t, boarddata::userRecordLength> bytes, ListingNumbers listing)
+      : bytes_(bytes), listing_(listing), archiver_(archiverPosition(held<&boarddata::UserRecord::archiver>())) {}
 
   template <std::size_t L, std::size_t S>
   auto text() const {
     constexpr SlotValue value = slotFill<L, S>.value;
     using Source = SlotValue::Source;
     if constexpr (value.source == Source::recordText) {
-      constexpr TextField field = textFieldOf(value.recordText);
-      return trimField(bytes_, field);
+      constexpr boarddata::TextField field = boarddata::textFieldOf(value.recordText);
+      return boarddata::trimField(bytes_, field);
     } else if constexpr (value.source == Source::preparedText &&
                          detail::codedTextIndex(value.preparedText) < std::size(codedTexts)) {
       constexpr CodedText coded = codedTexts[detail::codedTextIndex(value.preparedText)];
@@ -104,8 +104,8 @@ class RecordBytesSource {
       static_assert(flag < std::size(flagMarks), "a text of steps 2000 to 2160 the record's bytes do not make");
       return flagMark(held<flagMarks[flag].flag>());
     } else if constexpr (value.source == Source::archiverMark) {
-      if (!archiver_.ok()) return Checked<std::string_view>{{}, archiver_.code};
-      return Checked<std::string_view>{archiverMarkAt(archiver_.value, value.mark)};
+      if (!archiver_.ok()) return base::Checked<std::string_view>{{}, archiver_.code};
+      return base::Checked<std::string_view>{archiverMarkAt(archiver_.value, value.mark)};
     } else {
       static_assert(value.source == Source::fixedText);
       return value.fixedText;
@@ -127,16 +127,16 @@ class RecordBytesSource {
 
  private:
   // The held value of a number field, as decoding holds it.
-  template <float UserRecord::*Field>
+  template <float boarddata::UserRecord::*Field>
   HeldWhole held() const {
-    constexpr NumberField field = numberFieldOf(Field);
-    return {heldWholeNumber(bytes_, field)};
+    constexpr boarddata::NumberField field = boarddata::numberFieldOf(Field);
+    return {boarddata::heldWholeNumber(bytes_, field)};
   }
 
-  std::span<const std::uint8_t, userRecordLength> bytes_;
+  std::span<const std::uint8_t, boarddata::userRecordLength> bytes_;
   ListingNumbers listing_;
   // The archiver's position, for the five marks made from it.
-  Checked<int> archiver_;
+  base::Checked<int> archiver_;
 };
 
 }  // namespace kestrane::sheet

@@ -34,13 +34,13 @@ struct SheetValues {
 struct CodedText {
   std::uint16_t step;
   std::string_view SheetValues::*text;
-  float UserRecord::*code;
+  float boarddata::UserRecord::*code;
   CodeTable table;
 };
 struct FlagMark {
   std::uint16_t step;
   std::string_view SheetValues::*mark;
-  float UserRecord::*flag;
+  float boarddata::UserRecord::*flag;
 };
 
 inline constexpr CodeTable noYes{"No", "Yes", unknownCode};
@@ -50,21 +50,21 @@ inline constexpr CodeTable editors{"None", "Line", "Full"};
 inline constexpr CodeTable yesNo{"Yes", "No", unknownCode};
 
 inline constexpr CodedText codedTexts[] = {
-    {2000, &SheetValues::lockedOut, &UserRecord::lockedOut, noYes},
-    {2010, &SheetValues::deleted, &UserRecord::deleted, noYes},
-    {2020, &SheetValues::expertMode, &UserRecord::expertMode, expertModes},
-    {2030, &SheetValues::chatStatus, &UserRecord::chatStatus, chatStates},
-    {2040, &SheetValues::editor, &UserRecord::editor, editors},
-    {2050, &SheetValues::checkMsgs, &UserRecord::checkMsgs, yesNo},
+    {2000, &SheetValues::lockedOut, &boarddata::UserRecord::lockedOut, noYes},
+    {2010, &SheetValues::deleted, &boarddata::UserRecord::deleted, noYes},
+    {2020, &SheetValues::expertMode, &boarddata::UserRecord::expertMode, expertModes},
+    {2030, &SheetValues::chatStatus, &boarddata::UserRecord::chatStatus, chatStates},
+    {2040, &SheetValues::editor, &boarddata::UserRecord::editor, editors},
+    {2050, &SheetValues::checkMsgs, &boarddata::UserRecord::checkMsgs, yesNo},
 };
 
 inline constexpr FlagMark flagMarks[] = {
-    {2060, &SheetValues::logonScreen, &UserRecord::logonScreen},
-    {2070, &SheetValues::goodbyeScreen, &UserRecord::goodbyeScreen},
-    {2080, &SheetValues::bulletins, &UserRecord::bulletins},
-    {2090, &SheetValues::newFiles, &UserRecord::newFiles},
-    {2100, &SheetValues::newsletter, &UserRecord::newsletter},
-    {2110, &SheetValues::netStatus, &UserRecord::netStatus},
+    {2060, &SheetValues::logonScreen, &boarddata::UserRecord::logonScreen},
+    {2070, &SheetValues::goodbyeScreen, &boarddata::UserRecord::goodbyeScreen},
+    {2080, &SheetValues::bulletins, &boarddata::UserRecord::bulletins},
+    {2090, &SheetValues::newFiles, &boarddata::UserRecord::newFiles},
+    {2100, &SheetValues::newsletter, &boarddata::UserRecord::newsletter},
+    {2110, &SheetValues::netStatus, &boarddata::UserRecord::netStatus},
 };
 
 // The step that begins the sheet's operation, and the one that returns from
@@ -73,6 +73,6 @@ inline constexpr std::uint16_t sheetBeginStep = 1999;
 inline constexpr std::uint16_t sheetReturnStep = 2990;
 
 // Enters each step in turn, from 1999, and fills `values`.
-void prepareSheetValues(const UserRecord& record, SheetValues& values);
+void prepareSheetValues(const boarddata::UserRecord& record, SheetValues& values);
 
 }  // namespace kestrane::sheet

@@ -34,7 +34,7 @@ bool fillSlot(Writer& writer, const Source& source) {
   constexpr SlotFill fill = slotFill<L, S>;
   if constexpr (fill.form == Form::text) {
     const auto text = source.template text<L, S>();
-    if constexpr (std::is_same_v<decltype(text), const Checked<std::string_view>>) {
+    if constexpr (std::is_same_v<decltype(text), const base::Checked<std::string_view>>) {
       if (!text.ok()) return writer.refuse(text.code);
       return writer.template putText<L, S>(text.value);
     } else {
@@ -45,12 +45,12 @@ bool fillSlot(Writer& writer, const Source& source) {
   } else if constexpr (fill.form == Form::byteOfCode) {
     // Made only when its slot is reached, so that a bad code fails with the
     // line written up to the slot.
-    const Checked<char> byte = protocolByte(source.template number<L, S>());
+    const base::Checked<char> byte = protocolByte(source.template number<L, S>());
     if (!byte.ok()) return writer.refuse(byte.code);
     return writer.template putText<L, S>(std::string_view(&byte.value, 1));
   } else {
     static_assert(fill.form == Form::kilobytes);
-    const Checked<std::int32_t> count = kilobytesOf(source.template number<L, S>());
+    const base::Checked<std::int32_t> count = kilobytesOf(source.template number<L, S>());
     if (!count.ok()) return writer.refuse(count.code);
     return writer.template putInt32<L, S>(count.value);
   }

@@ -41,14 +41,14 @@ TemplateLayout::TemplateLayout(std::string_view templateText) : text_(templateTe
   slots_.push_back({t.size(), t.size(), SlotKind::none, 0});
 }
 
-TemplateFormatter::TemplateFormatter(LineSink& sink, std::string_view templateText)
+TemplateFormatter::TemplateFormatter(console::LineSink& sink, std::string_view templateText)
     : sink_(sink),
       ownLayout_(std::in_place, templateText),
       text_(ownLayout_->text_.data()),
       firstSlot_(ownLayout_->slots_.data()),
       nextSlot_(firstSlot_) {}
 
-TemplateFormatter::TemplateFormatter(LineSink& sink, const TemplateLayout& layout)
+TemplateFormatter::TemplateFormatter(console::LineSink& sink, const TemplateLayout& layout)
     : sink_(sink), text_(layout.text_.data()), firstSlot_(layout.slots_.data()), nextSlot_(firstSlot_) {}
 
 void TemplateFormatter::writeLiteral(std::size_t from, std::size_t to) {
@@ -67,7 +67,7 @@ void TemplateFormatter::scanToNextSlot() {
   const TemplateLayout::Slot& slot = *nextSlot_;
   writeLiteral(scanPosition_, slot.start);
   scanPosition_ = slot.end;
-  if (slot.kind == SlotKind::tooWide) raiseError(error::illegalFunctionCall);
+  if (slot.kind == SlotKind::tooWide) base::raiseError(base::error::illegalFunctionCall);
   if (slot.kind != SlotKind::none) ++nextSlot_;
   pending_ = slot.kind;
   pendingWidth_ = slot.width;
@@ -80,15 +80,15 @@ void TemplateFormatter::takeSlot(SlotKind kind) {
     scanPosition_ = 0;
     nextSlot_ = firstSlot_;
     scanToNextSlot();
-    if (pending_ == SlotKind::none) raiseError(error::illegalFunctionCall);
+    if (pending_ == SlotKind::none) base::raiseError(base::error::illegalFunctionCall);
   }
-  if (pending_ != kind) raiseError(error::typeMismatch);
+  if (pending_ != kind) base::raiseError(base::error::typeMismatch);
 }
 
-void TemplateFormatter::finishItem(LineMark mark) {
+void TemplateFormatter::finishItem(console::LineMark mark) {
   pending_ = SlotKind::none;
   scanToNextSlot();
-  if (mark == LineMark::endsLine) sink_.writeLineEnd();
+  if (mark == console::LineMark::endsLine) sink_.writeLineEnd();
 }
 
 void TemplateFormatter::writeNumberSlot(bool negative, char* digits, char* end) {
@@ -100,7 +100,7 @@ void TemplateFormatter::writeNumberSlot(bool negative, char* digits, char* end) 
   sink_.writeText({first, static_cast<std::size_t>(end - first)});
 }
 
-void TemplateFormatter::putText(std::string_view text, LineMark mark) {
+void TemplateFormatter::putText(std::string_view text, console::LineMark mark) {
   takeSlot(SlotKind::text);
   const std::size_t shown = std::min(text.size(), pendingWidth_);
   if (shown != 0) sink_.writeText(text.substr(0, shown));
@@ -108,11 +108,11 @@ void TemplateFormatter::putText(std::string_view text, LineMark mark) {
   finishItem(mark);
 }
 
-void TemplateFormatter::putNumber(float value, LineMark mark) {
+void TemplateFormatter::putNumber(float value, console::LineMark mark) {
   takeSlot(SlotKind::number);
   // Infinity and NaN have no digits to show; no held value of the board's
   // files can become one.
-  if (!std::isfinite(value)) raiseError(error::overflow);
+  if (!std::isfinite(value)) base::raiseError(base::error::overflow);
   const bool negative = value < 0;
   // Whole values pass unchanged; a fraction is rounded, halves away from zero.
   const float magnitude = std::round(std::fabs(value));
@@ -120,22 +120,22 @@ void TemplateFormatter::putNumber(float value, LineMark mark) {
   char* end = rendering + renderingRoom;
   char* first;
   if (magnitude < 4294967296.0f) {
-    first = writeDigits(static_cast<std::uint32_t>(magnitude), end);
+    first = base::writeDigits(static_cast<std::uint32_t>(magnitude), end);
   } else {
-    first = writeWholeDigits(magnitude, end);
+    first = base::writeWholeDigits(magnitude, end);
   }
   writeNumberSlot(negative, first, end);
   finishItem(mark);
 }
 
-void TemplateFormatter::putInt32(std::int32_t value, LineMark mark) {
+void TemplateFormatter::putInt32(std::int32_t value, console::LineMark mark) {
   takeSlot(SlotKind::number);
   const bool negative = value < 0;
   const std::uint32_t magnitude =
       negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   char rendering[renderingRoom];
   char* end = rendering + renderingRoom;
-  char* first = writeDigits(magnitude, end);
+  char* first = base::writeDigits(magnitude, end);
   writeNumberSlot(negative, first, end);
   finishItem(mark);
 }

@@ -51,15 +51,15 @@ class TemplateLayout {
 class TemplateFormatter {
  public:
   // The template is copied; nothing is written yet.
-  TemplateFormatter(LineSink& sink, std::string_view templateText);
+  TemplateFormatter(console::LineSink& sink, std::string_view templateText);
   // A template laid out beforehand; the layout must outlive the formatter.
-  TemplateFormatter(LineSink& sink, const TemplateLayout& layout);
+  TemplateFormatter(console::LineSink& sink, const TemplateLayout& layout);
   TemplateFormatter(const TemplateFormatter&) = delete;
   TemplateFormatter& operator=(const TemplateFormatter&) = delete;
 
-  void putText(std::string_view text, LineMark mark);
-  void putNumber(float value, LineMark mark);
-  void putInt32(std::int32_t value, LineMark mark);
+  void putText(std::string_view text, console::LineMark mark);
+  void putNumber(float value, console::LineMark mark);
+  void putInt32(std::int32_t value, console::LineMark mark);
 
  private:
   using SlotKind = TemplateLayout::SlotKind;
@@ -71,7 +71,7 @@ class TemplateFormatter {
   // pass over the template when none is pending.
   void takeSlot(SlotKind kind);
   // Goes on behind the slot just filled and ends the line if asked to.
-  void finishItem(LineMark mark);
+  void finishItem(console::LineMark mark);
   void writeLiteral(std::size_t from, std::size_t to);
   void writeBlanks(std::size_t count);
   // The number slot's rendering of the sign and the digits of a magnitude,
@@ -79,7 +79,7 @@ class TemplateFormatter {
   // sign and the blanks of the widest slot.
   void writeNumberSlot(bool negative, char* digits, char* end);
 
-  LineSink& sink_;
+  console::LineSink& sink_;
   std::optional<TemplateLayout> ownLayout_;  // for a template given as text
   // The layout's bytes and slots, reached directly: a formatter lives for
   // one line and looks at them for every piece it writes.

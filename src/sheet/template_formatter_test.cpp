@@ -46,7 +46,7 @@ TEST(TemplateFormatterTest, TextSlotsCutOrPadToTheirWidth) {
   for (const auto& c : cases) {
     RecordingSink sink;
     TemplateFormatter line(sink, "<" + c.slot + ">");
-    line.putText(c.text, LineMark::endsLine);
+    line.putText(c.text, console::LineMark::endsLine);
     EXPECT_EQ(sink.bytes, "<" + c.rendering + ">" + crlf) << "slot " << c.slot << " text " << c.text;
   }
 }
@@ -95,9 +95,9 @@ TEST(TemplateFormatterTest, NumberSlotsShowExactDigitsRightAligned) {
     RecordingSink sink;
     TemplateFormatter line(sink, "<" + std::string(static_cast<std::size_t>(c.width), '#') + ">");
     if (const float* value = std::get_if<float>(&c.item)) {
-      line.putNumber(*value, LineMark::endsLine);
+      line.putNumber(*value, console::LineMark::endsLine);
     } else {
-      line.putInt32(std::get<std::int32_t>(c.item), LineMark::endsLine);
+      line.putInt32(std::get<std::int32_t>(c.item), console::LineMark::endsLine);
     }
     EXPECT_EQ(sink.bytes, "<" + c.rendering + ">" + crlf) << "expected " << c.rendering;
   }
@@ -130,14 +130,14 @@ TEST(TemplateFormatterTest, WholeSheetLines) {
   for (const auto& c : nameCases) {
     RecordingSink sink;
     TemplateFormatter line(sink, nameTemplate);
-    line.putText("ALICE", LineMark::more);
-    line.putNumber(c.record, LineMark::more);
-    line.putNumber(c.count, LineMark::endsLine);
+    line.putText("ALICE", console::LineMark::more);
+    line.putNumber(c.record, console::LineMark::more);
+    line.putNumber(c.count, console::LineMark::endsLine);
     EXPECT_EQ(sink.bytes, c.expected + crlf);
   }
 
   RecordingSink sink;
-  TemplateFormatter(sink, timeTemplate).putNumber(-7, LineMark::endsLine);
+  TemplateFormatter(sink, timeTemplate).putNumber(-7, console::LineMark::endsLine);
   const std::string expected = "    " V " Time Left Today:    -7 minutes        " DL RULE29 DR;
   ASSERT_EQ(expected.size(), 75u);
   EXPECT_EQ(sink.bytes, expected + crlf);
@@ -166,7 +166,7 @@ TEST(TemplateFormatterTest, BackslashWithoutPartnerIsLiteral) {
     RecordingSink sink;
     TemplateFormatter line(sink, c.templateText);
     for (std::size_t i = 0; i < c.texts.size(); ++i) {
-      line.putText(c.texts[i], i + 1 == c.texts.size() ? LineMark::endsLine : LineMark::more);
+      line.putText(c.texts[i], i + 1 == c.texts.size() ? console::LineMark::endsLine : console::LineMark::more);
     }
     EXPECT_EQ(sink.bytes, c.expected + crlf) << c.templateText;
   }
@@ -181,9 +181,9 @@ TEST(TemplateFormatterTest, SlotsAreFoundAtEveryPositionOfALongTemplate) {
     for (std::size_t i = offset; i < 24; ++i) after += filler[i % filler.size()];
     RecordingSink sink;
     TemplateFormatter line(sink, before + "!" + after + "##" + after + "\\\\" + before);
-    line.putText("X", LineMark::more);
-    line.putNumber(7, LineMark::more);
-    line.putText("Y", LineMark::endsLine);
+    line.putText("X", console::LineMark::more);
+    line.putNumber(7, console::LineMark::more);
+    line.putText("Y", console::LineMark::endsLine);
     EXPECT_EQ(sink.bytes, before + "X" + after + " 7" + after + "Y " + before + crlf) << "offset " << offset;
   }
 }
@@ -192,7 +192,7 @@ TEST(TemplateFormatterTest, NothingIsWrittenBeforeTheFirstItem) {
   RecordingSink sink;
   TemplateFormatter line(sink, "abc!def");
   EXPECT_EQ(sink.bytes, "");
-  line.putText("X", LineMark::endsLine);
+  line.putText("X", console::LineMark::endsLine);
   EXPECT_EQ(sink.bytes, "abcXdef" + crlf);
 }
 
@@ -204,25 +204,25 @@ TEST(TemplateFormatterTest, TheTemplateIsCopied) {
   TemplateFormatter longLine(sink, longTemplate);
   templateText.assign("xxxxx");
   longTemplate.assign(longTemplate.size(), 'x');
-  line.putText("X", LineMark::endsLine);
-  longLine.putText("Y", LineMark::endsLine);
+  line.putText("X", console::LineMark::endsLine);
+  longLine.putText("Y", console::LineMark::endsLine);
   EXPECT_EQ(sink.bytes, "abXcd" + crlf + std::string(200, '-') + "Y" + std::string(100, '=') + crlf);
 }
 
 TEST(TemplateFormatterTest, LineEndLeavesPendingSlotAndTheRestUnwritten) {
   RecordingSink sink;
   TemplateFormatter line(sink, "a!b#####c");
-  line.putText("X", LineMark::endsLine);
+  line.putText("X", console::LineMark::endsLine);
   EXPECT_EQ(sink.bytes, "aXb" + crlf);
 }
 
 TEST(TemplateFormatterTest, ItemsBeyondTheLastSlotStartANewPass) {
   RecordingSink sink;
   TemplateFormatter line(sink, "ab!cd##ef");
-  line.putText("X", LineMark::more);
-  line.putNumber(7, LineMark::more);
-  line.putText("Y", LineMark::more);
-  line.putInt32(-3, LineMark::endsLine);
+  line.putText("X", console::LineMark::more);
+  line.putNumber(7, console::LineMark::more);
+  line.putText("Y", console::LineMark::more);
+  line.putInt32(-3, console::LineMark::endsLine);
   EXPECT_EQ(sink.bytes, "abXcd 7efabYcd-3ef" + crlf);
 }
 
@@ -230,8 +230,8 @@ TEST(TemplateFormatterTest, TemplateWithoutSlotsRaises5AfterItsLiteralBytes) {
   for (std::string templateText : {"abc", ""}) {
     RecordingSink sink;
     TemplateFormatter line(sink, templateText);
-    Failure failure = testkit::requireFailure([&] { line.putText("X", LineMark::endsLine); });
-    EXPECT_EQ(failure.code, error::illegalFunctionCall);
+    base::Failure failure = testkit::requireFailure([&] { line.putText("X", console::LineMark::endsLine); });
+    EXPECT_EQ(failure.code, base::error::illegalFunctionCall);
     EXPECT_EQ(sink.bytes, templateText);
   }
 }
@@ -240,20 +240,23 @@ TEST(TemplateFormatterTest, WrongKindOfItemRaises13WithNothingOfTheItem) {
   {
     RecordingSink sink;
     TemplateFormatter line(sink, "ab###cd");
-    EXPECT_EQ(testkit::requireFailure([&] { line.putText("X", LineMark::endsLine); }).code, error::typeMismatch);
+    EXPECT_EQ(testkit::requireFailure([&] { line.putText("X", console::LineMark::endsLine); }).code,
+              base::error::typeMismatch);
     EXPECT_EQ(sink.bytes, "ab");
   }
   {
     RecordingSink sink;
     TemplateFormatter line(sink, "ab!cd\\ \\");
-    line.putText("X", LineMark::more);
-    EXPECT_EQ(testkit::requireFailure([&] { line.putNumber(1, LineMark::endsLine); }).code, error::typeMismatch);
+    line.putText("X", console::LineMark::more);
+    EXPECT_EQ(testkit::requireFailure([&] { line.putNumber(1, console::LineMark::endsLine); }).code,
+              base::error::typeMismatch);
     EXPECT_EQ(sink.bytes, "abXcd");
   }
   {
     RecordingSink sink;
     TemplateFormatter line(sink, "ab!");
-    EXPECT_EQ(testkit::requireFailure([&] { line.putInt32(1, LineMark::endsLine); }).code, error::typeMismatch);
+    EXPECT_EQ(testkit::requireFailure([&] { line.putInt32(1, console::LineMark::endsLine); }).code,
+              base::error::typeMismatch);
     EXPECT_EQ(sink.bytes, "ab");
   }
 }
@@ -262,13 +265,14 @@ TEST(TemplateFormatterTest, NumberRunsLongerThan24AreRefusedWhenReached) {
   {
     RecordingSink sink;
     TemplateFormatter line(sink, "<" + std::string(24, '#') + ">");
-    line.putNumber(5, LineMark::endsLine);
+    line.putNumber(5, console::LineMark::endsLine);
     EXPECT_EQ(sink.bytes, "<" + std::string(23, ' ') + "5>" + crlf);
   }
   {
     RecordingSink sink;
     TemplateFormatter line(sink, "<" + std::string(25, '#') + ">");
-    EXPECT_EQ(testkit::requireFailure([&] { line.putNumber(5, LineMark::endsLine); }).code, error::illegalFunctionCall);
+    EXPECT_EQ(testkit::requireFailure([&] { line.putNumber(5, console::LineMark::endsLine); }).code,
+              base::error::illegalFunctionCall);
     EXPECT_EQ(sink.bytes, "<");
   }
   {
@@ -276,7 +280,8 @@ TEST(TemplateFormatterTest, NumberRunsLongerThan24AreRefusedWhenReached) {
     // first item, before its line end.
     RecordingSink sink;
     TemplateFormatter line(sink, "!-" + std::string(25, '#') + ">");
-    EXPECT_EQ(testkit::requireFailure([&] { line.putText("A", LineMark::endsLine); }).code, error::illegalFunctionCall);
+    EXPECT_EQ(testkit::requireFailure([&] { line.putText("A", console::LineMark::endsLine); }).code,
+              base::error::illegalFunctionCall);
     EXPECT_EQ(sink.bytes, "A-");
   }
 }
@@ -289,28 +294,30 @@ TEST(TemplateFormatterTest, OneLayoutServesEveryLineWrittenFromIt) {
   {
     RecordingSink sink;
     TemplateFormatter line(sink, layout);
-    line.putText("X", LineMark::more);
-    line.putNumber(7, LineMark::more);
-    line.putText("Y", LineMark::endsLine);
+    line.putText("X", console::LineMark::more);
+    line.putNumber(7, console::LineMark::more);
+    line.putText("Y", console::LineMark::endsLine);
     EXPECT_EQ(sink.bytes, "abXcd 7efabYcd" + crlf);
   }
   {
     RecordingSink sink;
     TemplateFormatter line(sink, layout);
-    EXPECT_EQ(testkit::requireFailure([&] { line.putNumber(1, LineMark::endsLine); }).code, error::typeMismatch);
+    EXPECT_EQ(testkit::requireFailure([&] { line.putNumber(1, console::LineMark::endsLine); }).code,
+              base::error::typeMismatch);
     EXPECT_EQ(sink.bytes, "ab");
   }
   {
     RecordingSink sink;
     TemplateFormatter line(sink, layout);
-    line.putText("Z", LineMark::endsLine);
+    line.putText("Z", console::LineMark::endsLine);
     EXPECT_EQ(sink.bytes, "abZcd" + crlf);
   }
   const TemplateLayout tooWide("!-" + std::string(25, '#') + ">");
   for (int pass = 0; pass < 2; ++pass) {
     RecordingSink sink;
     TemplateFormatter line(sink, tooWide);
-    EXPECT_EQ(testkit::requireFailure([&] { line.putText("A", LineMark::endsLine); }).code, error::illegalFunctionCall);
+    EXPECT_EQ(testkit::requireFailure([&] { line.putText("A", console::LineMark::endsLine); }).code,
+              base::error::illegalFunctionCall);
     EXPECT_EQ(sink.bytes, "A-");
   }
 }
@@ -320,7 +327,8 @@ TEST(TemplateFormatterTest, NumbersWithoutDigitsRaiseOverflow) {
                       std::numeric_limits<float>::quiet_NaN()}) {
     RecordingSink sink;
     TemplateFormatter line(sink, "ab###");
-    EXPECT_EQ(testkit::requireFailure([&] { line.putNumber(value, LineMark::endsLine); }).code, error::overflow);
+    EXPECT_EQ(testkit::requireFailure([&] { line.putNumber(value, console::LineMark::endsLine); }).code,
+              base::error::overflow);
     EXPECT_EQ(sink.bytes, "ab");
   }
 }
@@ -334,14 +342,14 @@ TEST(TemplateFormatterTest, SinkFailureStopsTheLineWhereItStruck) {
   for (const Case& c : std::vector<Case>{{0, ""}, {2, "ab"}, {4, "abcX"}, {8, "abcXYZ  "}, {12, "abcXYZ  de 4"}}) {
     RecordingSink sink;
     sink.failAfter = c.failAfter;
-    sink.failCode = error::diskFull;
-    enterStep(2230);
-    Failure failure = testkit::requireFailure([&] {
+    sink.failCode = base::error::diskFull;
+    base::enterStep(2230);
+    base::Failure failure = testkit::requireFailure([&] {
       TemplateFormatter line(sink, "abc\\   \\de###fg");
-      line.putText("XYZ", LineMark::more);
-      line.putNumber(42, LineMark::endsLine);
+      line.putText("XYZ", console::LineMark::more);
+      line.putNumber(42, console::LineMark::endsLine);
     });
-    EXPECT_EQ(failure.code, error::diskFull);
+    EXPECT_EQ(failure.code, base::error::diskFull);
     EXPECT_EQ(failure.label, 2230);
     EXPECT_EQ(sink.bytes, c.written);
   }

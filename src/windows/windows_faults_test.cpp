@@ -17,7 +17,7 @@ TEST(WindowsFaults, WindowsErrorsGiveTheProgramsCodes) {
     DWORD error;
     FileRole role;
     FileOperation operation;
-    ErrorCode expected;
+    base::ErrorCode expected;
   };
   using enum FileRole;
   using enum FileOperation;

@@ -59,7 +59,7 @@ std::optional<std::vector<std::string>> componentsBelowDrive(std::wstring_view p
 WindowsFileSystem::WindowsFileSystem(Waits& waits) : waits_(waits) {
   const std::wstring current = fullPathOf(L".");
   if (hasDrive(current)) {
-    currentDrive_ = ascii::upper(static_cast<char>(current[0]));
+    currentDrive_ = base::ascii::upper(static_cast<char>(current[0]));
     workingDirectory_ = componentsBelowDrive(current);
     if (!workingDirectory_) {
       // A name that code page 437 cannot write: the short names may.
@@ -78,7 +78,7 @@ WindowsFileSystem::~WindowsFileSystem() {
 }
 
 std::optional<std::string> WindowsFileSystem::driveRoot(char drive) {
-  drive = ascii::upper(drive);
+  drive = base::ascii::upper(drive);
   if (drive < 'A' || drive > 'Z') return std::nullopt;
   const wchar_t root[] = {static_cast<wchar_t>(drive), L':', L'\\', L'\0'};
   if (drive != currentDrive_ && GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return std::nullopt;
@@ -86,7 +86,7 @@ std::optional<std::string> WindowsFileSystem::driveRoot(char drive) {
 }
 
 std::optional<std::vector<std::string>> WindowsFileSystem::driveDirectory(char drive) {
-  drive = ascii::upper(drive);
+  drive = base::ascii::upper(drive);
   if (drive == currentDrive_) return workingDirectory_;
   // "D:" alone is the current directory of drive D:.
   return componentsBelowDrive(fullPathOf(std::wstring{static_cast<wchar_t>(drive), L':'}));

@@ -171,7 +171,7 @@ TEST(WindowsFileSystem, TheDrivesAndTheCurrentDirectoryAreWindows) {
   ASSERT_TRUE(working);
   std::string joined;
   for (const std::string& name : *working) joined += "/" + name;
-  EXPECT_TRUE(ascii::equalIgnoringCase(host.substr(2) + "/BBS", joined)) << joined;
+  EXPECT_TRUE(base::ascii::equalIgnoringCase(host.substr(2) + "/BBS", joined)) << joined;
   EXPECT_EQ(files.driveRoot(host[0]), (std::string{host[0], ':', '/'}));
 
   DWORD drives = GetLogicalDrives();
@@ -198,11 +198,12 @@ TEST(WindowsFileSystem, BoardPathsFindTheirFiles) {
   const std::string expected = dir.host() + "/QuorvoBoard/mwork/users.dat";
   for (const char* item :
        {"QUORVOBO.ARD\\MWORK\\USERS.DAT", "quorvoboard\\MWORK\\USERS.DAT", "QuorvoBoard/mwork/users.dat"}) {
-    const HostPath found = findHostPath(files, fullForm(item, files));
+    const boarddata::HostPath found = boarddata::findHostPath(files, boarddata::fullForm(item, files));
     EXPECT_EQ(found.fault, FileFault::none) << item;
-    EXPECT_TRUE(ascii::equalIgnoringCase(found.path, expected)) << item << " " << found.path;
+    EXPECT_TRUE(base::ascii::equalIgnoringCase(found.path, expected)) << item << " " << found.path;
   }
-  const HostPath missing = findHostPath(files, fullForm("QUORVOBO.ARD\\MWORK\\USERS.SUP", files));
+  const boarddata::HostPath missing =
+      boarddata::findHostPath(files, boarddata::fullForm("QUORVOBO.ARD\\MWORK\\USERS.SUP", files));
   EXPECT_EQ(missing.fault, FileFault::noFile);
 }
 

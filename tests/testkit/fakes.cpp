@@ -6,7 +6,7 @@ namespace kestrane::testkit {
 
 void RecordingSink::writeBytes(std::span<const std::uint8_t> data) {
   for (std::uint8_t b : data) {
-    if (failAfter && bytes.size() >= *failAfter) raiseError(failCode);
+    if (failAfter && bytes.size() >= *failAfter) base::raiseError(failCode);
     bytes.push_back(static_cast<char>(b));
   }
 }

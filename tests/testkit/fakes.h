@@ -20,7 +20,7 @@ namespace kestrane::testkit {
 // failAfter set, the byte that would make the recording longer than that
 // raises `failCode` instead (as a full disk would), so tests can see exactly
 // what stood on the channel when a failure struck.
-class RecordingSink : public LineSink {
+class RecordingSink : public console::LineSink {
  public:
   std::string bytes;
   int width = 0;

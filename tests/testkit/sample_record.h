@@ -9,10 +9,10 @@
 
 namespace kestrane::testkit {
 
-inline UserRecord aliceRecord() {
+inline boarddata::UserRecord aliceRecord() {
   const auto bytes = encodeUserRecord(boardkit::alice());
-  UserRecord r;
-  decodeUserRecord(bytes, r);
+  boarddata::UserRecord r;
+  boarddata::decodeUserRecord(bytes, r);
   return r;
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 const std::string filePath = "/home/sysop/KESTRANE.TXT";
 
-std::string labelText() { return "@" + std::to_string(currentStep()); }
+std::string labelText() { return "@" + std::to_string(base::currentStep()); }
 
 // The fake file system, with every call that changes the file written to the
 // trace under the step label current at the call.
@@ -80,7 +80,7 @@ class TracingFileSystem : public host::FileSystem {
   std::vector<std::string>& events_;
 };
 
-std::string failureText(const Failure& failure) {
+std::string failureText(const base::Failure& failure) {
   return "failure " + std::to_string(failure.code) + " at " + std::to_string(failure.label);
 }
 
@@ -137,7 +137,7 @@ SheetTrace runSheetCase(const SheetCase& c, bool byTemplates, std::size_t writeB
     trace.outcome.push_back(seen);
   };
 
-  enterStep(1050);
+  base::enterStep(1050);
   channel.openChannel(console::ChannelTarget(filePath, !c.oldContents));
   // The faults start after the opening, which is not what is compared.
   if (c.capacity) files.setCapacity(filePath, *c.capacity);
@@ -149,17 +149,17 @@ SheetTrace runSheetCase(const SheetCase& c, bool byTemplates, std::size_t writeB
 
   try {
     // Bytes before the first sheet, written as the form-feed lines are.
-    enterStep(1485);
+    base::enterStep(1485);
     const std::vector<std::uint8_t> lead(c.leadBytes, std::uint8_t{'.'});
     channel.writeBytes(lead);
     float recordNumber = c.firstRecordNumber;
     const std::size_t sheets = c.recordBytes.empty() ? c.records.size() : c.recordBytes.size();
-    UserRecord decoded;
+    boarddata::UserRecord decoded;
     sheet::CompiledSheet compiled(c.title);
     for (std::size_t sheet = 0; sheet < sheets; ++sheet) {
-      enterStep(1470);
+      base::enterStep(1470);
       if (c.recordBytes.empty()) {
-        const UserRecord& record = c.records[sheet];
+        const boarddata::UserRecord& record = c.records[sheet];
         if (byTemplates) {
           sheet::printRecordSheetByTemplates(record, recordNumber, c.userCount, c.title, channel, clock);
         } else {
@@ -167,19 +167,19 @@ SheetTrace runSheetCase(const SheetCase& c, bool byTemplates, std::size_t writeB
         }
       } else if (byTemplates) {
         // The record decoded whole, its sheet through the template formatter.
-        decodeUserRecord(c.recordBytes[sheet], decoded);
-        enterStep(1470);
+        boarddata::decodeUserRecord(c.recordBytes[sheet], decoded);
+        base::enterStep(1470);
         sheet::printRecordSheetByTemplates(decoded, recordNumber, c.userCount, c.title, channel, clock);
       } else {
         // As the record loop hands the record's bytes to the sheet.
         sheet::printRecordSheet(c.recordBytes[sheet], decoded, recordNumber, c.userCount, compiled, channel, clock);
       }
       trace.events.push_back("sheet ends" + labelText());
-      enterStep(1485);
+      base::enterStep(1485);
       static constexpr std::uint8_t formFeed[] = {12};
       channel.writeBytes(formFeed);
       channel.writeLineEnd();
-      enterStep(1490);
+      base::enterStep(1490);
       if (sheet < 32 && (c.waitsAfterSheets >> sheet & 1) != 0) {
         channel.commitPending();
         const std::string wait = "wait: the file holds " + fileText(files.contents(filePath));
@@ -187,18 +187,18 @@ SheetTrace runSheetCase(const SheetCase& c, bool byTemplates, std::size_t writeB
       }
       if (c.endAfterSheet == sheet) break;
       if (c.laterFailure && c.laterFailure->afterSheet == sheet) {
-        enterStep(c.laterFailure->label);
-        raiseError(c.laterFailure->code);
+        base::enterStep(c.laterFailure->label);
+        base::raiseError(c.laterFailure->code);
       }
       recordNumber += 1;
     }
-  } catch (const Failure& raised) {
+  } catch (const base::Failure& raised) {
     // The trap: what the channel holds back goes out before the message,
     // and a failure of it is the one reported.
-    Failure failure = raised;
+    base::Failure failure = raised;
     try {
       channel.commitPending();
-    } catch (const Failure& earlier) {
+    } catch (const base::Failure& earlier) {
       failure = earlier;
     }
     note(failureText(failure), failureText(failure));
@@ -206,10 +206,10 @@ SheetTrace runSheetCase(const SheetCase& c, bool byTemplates, std::size_t writeB
   trace.events.push_back("date read " + std::to_string(clock.reads) + " times");
 
   // The end of the program closes the channel, writing out what it holds.
-  enterStep(1510);
+  base::enterStep(1510);
   try {
     channel.closeChannel();
-  } catch (const Failure& failure) {
+  } catch (const base::Failure& failure) {
     note("at the close: " + failureText(failure), failureText(failure));
   }
   trace.file = files.contents(filePath).value_or("<no file>");

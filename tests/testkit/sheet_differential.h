@@ -34,11 +34,11 @@
 namespace kestrane::testkit {
 
 struct SheetCase {
-  std::vector<UserRecord> records;
+  std::vector<boarddata::UserRecord> records;
   // Or the records as USERS.DAT holds them: the compiled way lays each out
   // straight from its bytes where it can (and decodes it where not), the
   // template way decodes it first.
-  std::vector<std::array<std::uint8_t, userRecordLength>> recordBytes;
+  std::vector<std::array<std::uint8_t, boarddata::userRecordLength>> recordBytes;
   float firstRecordNumber = 1;
   float userCount = 1;
   host::Date date{1996, 12, 24};
@@ -76,8 +76,8 @@ struct SheetCase {
   // The listing fails after this sheet, as a read of the next record does.
   struct LaterFailure {
     std::size_t afterSheet;
-    ErrorCode code;
-    StepLabel label;
+    base::ErrorCode code;
+    base::StepLabel label;
   };
   std::optional<LaterFailure> laterFailure;
 };

@@ -25,7 +25,7 @@ TEST(EncodeUserRecord, DecodingGivesEveryFieldBack) {
   auto i16 = [&] { return static_cast<std::int16_t>(random()); };
   auto i32 = [&] { return static_cast<std::int32_t>(random()); };
   const std::uint8_t pads[] = {' ', 0x00, 0xFF, 0x7F, 0x09};
-  UserRecord u;
+  boarddata::UserRecord u;
   for (int round = 0; round < 500; ++round) {
     UserFields f;
     f.name = randomText(random, 31);
@@ -52,7 +52,7 @@ TEST(EncodeUserRecord, DecodingGivesEveryFieldBack) {
     f.pad = pads[random() % 5];
 
     auto bytes = encodeUserRecord(f);
-    decodeUserRecord(bytes, u);
+    boarddata::decodeUserRecord(bytes, u);
     ASSERT_EQ(u.name, f.name);
     ASSERT_EQ(u.pword, f.pword);
     ASSERT_EQ(u.city, f.city);
@@ -71,7 +71,7 @@ TEST(EncodeUserRecord, DecodingGivesEveryFieldBack) {
     for (std::size_t i = 0; i < 21; ++i) ASSERT_EQ(held16[i], static_cast<float>(*sixteen[i])) << i;
     const float held32[] = {u.filesUlTotal, u.filesDlTotal, u.kUlTotal, u.kDlTotal, u.messagesPosted,
                             u.bytesDlToday};
-    for (std::size_t i = 0; i < 6; ++i) ASSERT_EQ(held32[i], toSingle(*thirtyTwo[i])) << i;
+    for (std::size_t i = 0; i < 6; ++i) ASSERT_EQ(held32[i], base::toSingle(*thirtyTwo[i])) << i;
     ASSERT_TRUE(std::equal(f.tail.begin(), f.tail.end(), bytes.begin() + 239));
   }
 }
@@ -84,8 +84,8 @@ TEST(EncodeUserRecord, TextsAreCutToTheirFieldAndPadded) {
   auto bytes = encodeUserRecord(f);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 31), std::string(31, 'N'));
   EXPECT_EQ(std::string(bytes.begin() + 31, bytes.begin() + 47), "PW" + std::string(14, '\0'));
-  UserRecord u;
-  decodeUserRecord(bytes, u);
+  boarddata::UserRecord u;
+  boarddata::decodeUserRecord(bytes, u);
   EXPECT_EQ(u.name, std::string(31, 'N'));
 }
 

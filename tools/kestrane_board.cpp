@@ -2,9 +2,9 @@
 // KESTRANE.
 //
 //   kestrane-board demo DIR          a small board of a dozen users
-//   kestrane-board generate DIR N [SEED]
+//   kestrane-board generate DIR N [DRAW]
 //                                    the same layout with N generated users, drawn
-//                                    with SEED (a fixed one when none is given)
+//                                    by draw number DRAW (a fixed one when none is given)
 //   kestrane-board varied DIR N      the same layout with N users whose values
 //                                    vary over their whole ranges
 //
@@ -227,10 +227,10 @@ std::vector<UserFields> demoUsers() {
 
 // Generated users: names, places and counters drawn from fixed lists by a
 // pseudo-random sequence with a fixed start value, so every run with the same
-// seed writes the same board.
+// draw number writes the same board.
 class UserGenerator {
  public:
-  explicit UserGenerator(std::uint32_t seed) : random_(seed) {}
+  explicit UserGenerator(std::uint32_t draw) : random_(draw) {}
   UserFields next(std::uint32_t number) {
     static constexpr std::string_view first[] = {"ALICE", "BRUNO", "CLARA", "DAVID", "EDITH", "FELIX", "GRETA",
                                                   "HUGO", "INGRID", "JONAS", "KAREN", "LUKAS", "MARIA", "NIKO",
@@ -424,7 +424,7 @@ class VariedUserGenerator {
 
 int usage() {
   std::fputs(
-      "usage: kestrane-board demo DIR\n       kestrane-board generate DIR N [SEED]\n       kestrane-board varied DIR N\n",
+      "usage: kestrane-board demo DIR\n       kestrane-board generate DIR N [DRAW]\n       kestrane-board varied DIR N\n",
       stderr);
   return 2;
 }
@@ -445,9 +445,9 @@ int main(int argc, char** argv) {
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         return ec == std::errc() && end == text.data() + text.size();
       };
-      std::uint32_t count = 0, seed = 19961220u;
-      if (!number(args[2], count) || (args.size() == 4 && !number(args[3], seed))) return usage();
-      UserGenerator generator(seed);
+      std::uint32_t count = 0, draw = 19961220u;
+      if (!number(args[2], count) || (args.size() == 4 && !number(args[3], draw))) return usage();
+      UserGenerator generator(draw);
       writeBoard(fs::path(args[1]), layout, count, [&](std::uint32_t n) { return generator.next(n); });
       return 0;
     }

@@ -72,10 +72,10 @@ TEST(WindowsListing, TheFileHoldsEverySheetAndItsFormFeedLine) {
   EXPECT_EQ(readFile(dir / "KESTRANE.TXT"), aliceListingInFile(3));
 }
 
-// A user with every field drawn from the seed: texts of any code page 437
+// A user with every field drawn at random: texts of any code page 437
 // byte, numbers of any size. The fields the sheet takes only a few values of
 // are alice's.
-UserFields seededUser(std::mt19937& random) {
+UserFields drawnUser(std::mt19937& random) {
   UserFields user = alice();
   auto text = [&](std::size_t most) {
     std::string bytes(std::uniform_int_distribution<std::size_t>(0, most)(random), ' ');
@@ -104,11 +104,11 @@ UserFields seededUser(std::mt19937& random) {
 // The same USERS.DAT gives the same KESTRANE.TXT, and the same screen, on
 // both systems.
 TEST(WindowsListing, TheSameBoardGivesTheSameFileAsOnLinux) {
-  for (std::uint32_t seed = 1; seed <= 4; ++seed) {
-    std::mt19937 random(seed);
+  for (std::uint32_t draw = 1; draw <= 4; ++draw) {
+    std::mt19937 random(draw);
     Board board;
     for (int n = std::uniform_int_distribution<int>(1, 6)(random); n > 0; --n)
-      board.users.push_back(seededUser(random));
+      board.users.push_back(drawnUser(random));
     board.fileAreas = std::uniform_int_distribution<int>(0, 40)(random);
     board.conferences = std::uniform_int_distribution<int>(1, 40)(random);
     TempDir linux, windows;
@@ -118,9 +118,9 @@ TEST(WindowsListing, TheSameBoardGivesTheSameFileAsOnLinux) {
     const RunResult onLinux = runRedirected(linuxProgram(linux.path(), input));
     const RunResult onWindows = runWindows(windows.path(), input);
     const std::string listing = readFile(linux / "KESTRANE.TXT");
-    EXPECT_EQ(readFile(windows / "KESTRANE.TXT"), listing) << "seed " << seed;
-    EXPECT_EQ(onWindows.output, onLinux.output) << "seed " << seed;
-    EXPECT_GT(listing.size(), 0u) << "seed " << seed;
+    EXPECT_EQ(readFile(windows / "KESTRANE.TXT"), listing) << "draw " << draw;
+    EXPECT_EQ(onWindows.output, onLinux.output) << "draw " << draw;
+    EXPECT_GT(listing.size(), 0u) << "draw " << draw;
   }
 }
 

@@ -13,9 +13,7 @@
 
 namespace kestrane::posix {
 
-using namespace host;
-
-class RedirectedKeyboard final : public Keyboard {
+class RedirectedKeyboard final : public host::Keyboard {
  public:
   // Its waits are the program's.
   RedirectedKeyboard(int fd, Waits& waits) : fd_(fd), events_(waits.events()), waits_(waits) {}
@@ -29,11 +27,11 @@ class RedirectedKeyboard final : public Keyboard {
 
   std::optional<std::string> pollKey() override;
   // A byte already read is told from Esc where it lies.
-  EscPoll pollForEsc() override {
+  host::EscPoll pollForEsc() override {
     if (next_ < filled_ && !ended_ && !events_.terminationRequested()) {
-      return buffer_[next_++] == keys::esc ? EscPoll::esc : EscPoll::noEsc;
+      return buffer_[next_++] == keys::esc ? host::EscPoll::esc : host::EscPoll::noEsc;
     }
-    return Keyboard::pollForEsc();
+    return host::Keyboard::pollForEsc();
   }
   std::optional<std::string> waitKey() override { return pollKey(); }
   // The bytes of the input are what the operator "typed" in advance; none

@@ -6,14 +6,12 @@
 
 namespace kestrane::posix {
 
-using namespace host;
-
-class SystemClock final : public Clock {
+class SystemClock final : public host::Clock {
  public:
-  Date today() override;
+  host::Date today() override;
 
  private:
-  Date cached_{1980, 1, 1};
+  host::Date cached_{1980, 1, 1};
   std::time_t validFrom_ = 0;
   std::time_t validUntil_ = 0;
 };

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/shown_cells.h"
 #include "host/display.h"
 #include "posix/interruptible_wait.h"
 #include "posix/output_port.h"
@@ -73,12 +74,6 @@ class TtyDisplay final : public host::Display {
   void release();
 
  private:
-  // A cell's byte as it looks: 0x00 and 0xFF look like a blank.
-  static std::uint16_t looks(std::uint8_t byte) {
-    return byte == 0x00 || byte == 0xFF ? 0x20 : byte;
-  }
-  static constexpr std::uint16_t unknown = 0x100;  // the terminal's cell is not known
-
   // The screen is the one presented last: same cells, cursor in the same
   // place. What a present sends depends only on the cells and the cursor's
   // place; the terminal shows the last screen presented, with its cursor
@@ -93,14 +88,13 @@ class TtyDisplay final : public host::Display {
   // Sends what changed since the last present (everything after a resize).
   void draw(const host::ScreenImage& screen, bool resized);
   void moveTo(int row, int column);  // 1-based
-  void sendCell(int row, int column, std::uint8_t byte);
-  void sendRow(int row, const std::array<std::uint8_t, host::screenColumns>& cells);
+  // Sends the cells of `row` from column `first` up to `end`.
+  void sendRun(int row, int first, int end);
 
   TerminalLink& link_;
-  TerminalSize visible_{host::screenRows, host::screenColumns};  // the part of the screen that fits
-  std::array<std::array<std::uint16_t, host::screenColumns>, host::screenRows> shown_{};
+  console::ShownCells shown_;
   host::ScreenImage last_;
-  int cursorRow_ = 1;     // where the terminal's cursor stands; 0 when not known
+  int cursorRow_ = 1;  // where the terminal's cursor stands; 0 when not known
   int cursorColumn_ = 1;
   int bells_ = 0;
   bool released_ = false;

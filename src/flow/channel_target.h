@@ -9,11 +9,9 @@
 
 namespace kestrane::flow {
 
-using namespace console;
-
 // The screen and the printer as they are; the text file at the host path
 // found for it, to be created when nothing stands there. A look-up that
 // fails raises its code (76 for a working directory that is gone).
-ChannelTarget findChannelTarget(host::FileSystem& files, Destination destination);
+console::ChannelTarget findChannelTarget(host::FileSystem& files, console::Destination destination);
 
 }  // namespace kestrane::flow

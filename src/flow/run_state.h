@@ -17,10 +17,8 @@
 
 namespace kestrane::flow {
 
-using namespace console;
-
 struct RunState {
-  RunState(host::Host& hostLayer, Console& screen)
+  RunState(host::Host& hostLayer, console::Console& screen)
       : host(hostLayer),
         console(screen),
         output(screen, hostLayer.files, hostLayer.printer),
@@ -33,20 +31,20 @@ struct RunState {
   static constexpr std::size_t listingWriteBytes = 64 * 1024;
 
   host::Host& host;
-  Console& console;
+  console::Console& console;
   std::string title;
   std::string dataDirectory;
   boarddata::BoardCounts counts;
   // Chosen at the prompt; nothing until then.
-  std::optional<Destination> destination;
+  std::optional<console::Destination> destination;
 
   std::unique_ptr<boarddata::BoardFile> usersFile;       // USERS.DAT
   std::unique_ptr<boarddata::BoardFile> supplementFile;  // USERS.SUP
-  OutputChannel output;
+  console::OutputChannel output;
   // What the output holds back is in the file whenever the program waits.
   host::PreparerRegistration commitBeforeWaits;
 
-  bool toPrinter() const { return destination == Destination::printer; }
+  bool toPrinter() const { return destination == console::Destination::printer; }
 };
 
 // Closes every file still open: the output, the supplement file and the users

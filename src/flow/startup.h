@@ -12,20 +12,18 @@
 
 namespace kestrane::flow {
 
-using namespace console;
-
 struct StartUpResult {
   std::string dataDirectory;
   boarddata::BoardCounts counts;
 };
 
-void showBanner(Console& console, std::string_view title);
+void showBanner(console::Console& console, std::string_view title);
 
 // Steps 50 to 110: the configuration and the board's counts.
 StartUpResult readConfiguration(host::FileSystem& files);
 
 // Steps 120 to 180: the prompt and the operator's choice; nothing when the
 // operator pressed Esc.
-std::optional<Destination> chooseDestination(Console& console);
+std::optional<console::Destination> chooseDestination(console::Console& console);
 
 }  // namespace kestrane::flow

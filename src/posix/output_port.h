@@ -8,8 +8,6 @@
 
 namespace kestrane::posix {
 
-using namespace host;
-
 class OutputPort {
  public:
   virtual ~OutputPort() = default;

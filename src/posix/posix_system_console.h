@@ -8,9 +8,7 @@
 
 namespace kestrane::posix {
 
-using namespace host;
-
-class PosixSystemConsole final : public SystemConsole {
+class PosixSystemConsole final : public host::SystemConsole {
  public:
   // A standard output that takes nothing (a pipe nobody reads) is waited
   // for through `waits`.

@@ -4,18 +4,13 @@
 // that pauses): a wait like any other, before which the world is brought up
 // to date. At the end of the input (or when it cannot be read) the run ends.
 
-#include <cstddef>
-#include <cstdint>
-
-#include "host/keyboard.h"
+#include "console/redirected_input.h"
 #include "posix/interruptible_wait.h"
 #include "posix/signal_events.h"
 
 namespace kestrane::posix {
 
-using namespace host;
-
-class RedirectedKeyboard final : public Keyboard {
+class RedirectedKeyboard final : public console::RedirectedInput {
  public:
   // Its waits are the program's.
   RedirectedKeyboard(int fd, Waits& waits) : fd_(fd), events_(waits.events()), waits_(waits) {}
@@ -28,26 +23,13 @@ class RedirectedKeyboard final : public Keyboard {
   RedirectedKeyboard& operator=(const RedirectedKeyboard&) = delete;
 
   std::optional<std::string> pollKey() override;
-  // A byte already read is told from Esc where it lies.
-  EscPoll pollForEsc() override {
-    if (next_ < filled_ && !ended_ && !events_.terminationRequested()) {
-      return buffer_[next_++] == keys::esc ? EscPoll::esc : EscPoll::noEsc;
-    }
-    return Keyboard::pollForEsc();
-  }
-  std::optional<std::string> waitKey() override { return pollKey(); }
-  // The bytes of the input are what the operator "typed" in advance; none
-  // of them is dropped.
-  void discardTyped() override {}
 
  private:
+  bool stopRequested() override { return events_.terminationRequested(); }
+
   int fd_;
   SignalEvents& events_;
   Waits& waits_;
-  std::uint8_t buffer_[4096];
-  std::size_t next_ = 0;
-  std::size_t filled_ = 0;
-  bool ended_ = false;
 };
 
 }  // namespace kestrane::posix

@@ -28,8 +28,6 @@
 
 namespace kestrane::posix {
 
-using namespace host;
-
 class ShareHelper {
  public:
   // How long a call on a share may take before the screen is brought up to

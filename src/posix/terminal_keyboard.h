@@ -18,12 +18,10 @@
 
 namespace kestrane::posix {
 
-using namespace host;
-
 // Nanoseconds of CLOCK_MONOTONIC.
 std::int64_t monotonicNanoseconds();
 
-class TerminalKeyboard final : public Keyboard, public WatchedKeys {
+class TerminalKeyboard final : public host::Keyboard, public WatchedKeys {
  public:
   static constexpr std::int64_t escapeGapNanoseconds = 25'000'000;
 
@@ -37,11 +35,11 @@ class TerminalKeyboard final : public Keyboard, public WatchedKeys {
   std::optional<std::string> pollKey() override;
   // With no key held, no Esc waiting for its gap and no input announced,
   // the answer is known without a look at the terminal.
-  EscPoll pollForEsc() override {
+  host::EscPoll pollForEsc() override {
     if (!decoder_.hasKey() && !decoder_.holdingEscape() && !events_.inputMayHaveCome() && !ended()) {
-      return EscPoll::noEsc;
+      return host::EscPoll::noEsc;
     }
-    return Keyboard::pollForEsc();
+    return host::Keyboard::pollForEsc();
   }
   std::optional<std::string> waitKey() override;
   void discardTyped() override;

@@ -23,9 +23,8 @@ TerminalSize FdTerminalLink::size() {
 
 namespace {
 
-TerminalSize fitting(TerminalSize terminal) {
-  return TerminalSize{std::clamp(terminal.rows, 1, screenRows), std::clamp(terminal.columns, 1, screenColumns)};
-}
+// A window of that size, showing every cell blank.
+console::ShownCells shownIn(TerminalSize size) { return console::ShownCells(size.rows, size.columns); }
 
 // A row or column number, from 1 on, in decimal.
 void appendNumber(std::string& out, int n) {
@@ -35,17 +34,11 @@ void appendNumber(std::string& out, int n) {
 }
 
 // The length of "CSI row ; column H".
-std::size_t moveCost(int row, int column) {
-  return 4 + (row >= 10 ? 2 : 1) + (column >= 10 ? 2 : 1);
-}
+std::size_t moveCost(int row, int column) { return 4 + (row >= 10 ? 2 : 1) + (column >= 10 ? 2 : 1); }
 
 }  // namespace
 
-TtyDisplay::TtyDisplay(TerminalLink& link) : link_(link) {
-  visible_ = fitting(link_.size());
-  for (auto& row : shown_) row.fill(0x20);
-  link_.send("\x1b[H\x1b[2J");
-}
+TtyDisplay::TtyDisplay(TerminalLink& link) : link_(link), shown_(shownIn(link.size())) { link_.send("\x1b[H\x1b[2J"); }
 
 void TtyDisplay::moveTo(int row, int column) {
   if (row == cursorRow_ && column == cursorColumn_) return;
@@ -58,48 +51,16 @@ void TtyDisplay::moveTo(int row, int column) {
   cursorColumn_ = column;
 }
 
-void TtyDisplay::sendCell(int row, int column, std::uint8_t byte) {
-  out_ += console::cp437Glyph(byte);
-  shown_[row - 1][column - 1] = looks(byte);
+void TtyDisplay::sendRun(int row, int first, int end) {
+  moveTo(row, first);
+  const auto& cells = last_.cells[row - 1];
+  for (int column = first; column < end; ++column) out_ += console::cp437Glyph(cells[column - 1]);
   // In the last column the terminal holds its cursor there until the next
   // character; where it then stands is not worth guessing.
-  if (column == visible_.columns) {
+  if (end > shown_.columns()) {
     cursorRow_ = 0;
   } else {
-    cursorColumn_ = column + 1;
-  }
-}
-
-void TtyDisplay::sendRow(int row, const std::array<std::uint8_t, screenColumns>& cells) {
-  const auto& shown = shown_[row - 1];
-  auto differs = [&](int column) { return shown[column - 1] != looks(cells[column - 1]); };
-  int column = 1;
-  while (column <= visible_.columns) {
-    if (!differs(column)) {
-      ++column;
-      continue;
-    }
-    moveTo(row, column);
-    sendCell(row, column, cells[column - 1]);
-    ++column;
-    // Go on along the row; a short stretch of unchanged cells is sent again
-    // when that costs less than moving the cursor over it.
-    while (column <= visible_.columns) {
-      if (differs(column)) {
-        sendCell(row, column, cells[column - 1]);
-        ++column;
-        continue;
-      }
-      int next = column;
-      std::size_t bytes = 0;
-      const std::size_t limit = moveCost(row, column);
-      while (next <= visible_.columns && !differs(next) && bytes < limit) {
-        bytes += console::cp437Glyph(cells[next - 1]).size();
-        ++next;
-      }
-      if (next > visible_.columns || !differs(next) || bytes >= limit) break;
-      for (; column < next; ++column) sendCell(row, column, cells[column - 1]);
-    }
+    cursorColumn_ = end;
   }
 }
 
@@ -136,15 +97,26 @@ void TtyDisplay::draw(const ScreenImage& screen, bool resized) {
   out_.clear();
   if (&screen != &last_) last_ = screen;
   if (resized) {
-    visible_ = fitting(link_.size());
+    const TerminalSize size = link_.size();
+    shown_.resize(size.rows, size.columns);
     out_ += "\x1b[H\x1b[2J";
     cursorRow_ = cursorColumn_ = 1;
-    for (auto& row : shown_) row.fill(unknown);
   }
   out_.append(static_cast<std::size_t>(bells_), '\a');
   bells_ = 0;
-  for (int row = 1; row <= visible_.rows; ++row) sendRow(row, last_.cells[row - 1]);
-  moveTo(std::clamp(last_.cursorRow, 1, visible_.rows), std::clamp(last_.cursorColumn, 1, visible_.columns));
+  // A short stretch of unchanged cells is sent again when that costs less
+  // than moving the cursor over it.
+  auto cheaperThanAMove = [this](int row, int first, int end) {
+    const auto& cells = last_.cells[row - 1];
+    const std::size_t limit = moveCost(row, first);
+    std::size_t bytes = 0;
+    for (int column = first; column < end && bytes < limit; ++column) {
+      bytes += console::cp437Glyph(cells[column - 1]).size();
+    }
+    return bytes < limit;
+  };
+  shown_.sendChanges(last_.cells, cheaperThanAMove, [this](int row, int first, int end) { sendRun(row, first, end); });
+  moveTo(std::clamp(last_.cursorRow, 1, shown_.rows()), std::clamp(last_.cursorColumn, 1, shown_.columns()));
   if (!out_.empty()) link_.send(out_);
 }
 

@@ -12,14 +12,13 @@
 #include <cstdint>
 #include <string>
 
+#include "console/shown_cells.h"
 #include "host/display.h"
 #include "posix/interruptible_wait.h"
 #include "posix/output_port.h"
 #include "posix/signal_events.h"
 
 namespace kestrane::posix {
-
-using namespace host;
 
 struct TerminalSize {
   int rows;
@@ -49,7 +48,7 @@ class FdTerminalLink final : public TerminalLink {
   Waits& waits_;
 };
 
-class TtyDisplay final : public Display {
+class TtyDisplay final : public host::Display {
  public:
   // Clears the terminal at once.
   explicit TtyDisplay(TerminalLink& link);
@@ -61,7 +60,7 @@ class TtyDisplay final : public Display {
   void cursorLeft() override {}
   void cleared() override {}
   void bell() override { ++bells_; }
-  void present(const ScreenImage& screen) override;
+  void present(const host::ScreenImage& screen) override;
 
   // Presents the last screen again: after a resize (it is then drawn anew)
   // and at the end of the run.
@@ -75,34 +74,27 @@ class TtyDisplay final : public Display {
   void release();
 
  private:
-  // A cell's byte as it looks: 0x00 and 0xFF look like a blank.
-  static std::uint16_t looks(std::uint8_t byte) {
-    return byte == 0x00 || byte == 0xFF ? 0x20 : byte;
-  }
-  static constexpr std::uint16_t unknown = 0x100;  // the terminal's cell is not known
-
   // The screen is the one presented last: same cells, cursor in the same
   // place. What a present sends depends only on the cells and the cursor's
   // place; the terminal shows the last screen presented, with its cursor
   // there. An image of the screen in the same revision as the last is that
   // screen, which a present before a key poll finds at once.
-  bool sameAsLast(const ScreenImage& screen) const {
+  bool sameAsLast(const host::ScreenImage& screen) const {
     return (screen.revision != 0 && screen.revision == last_.revision) || sameCellsAsLast(screen);
   }
-  bool sameCellsAsLast(const ScreenImage& screen) const;
+  bool sameCellsAsLast(const host::ScreenImage& screen) const;
   // The present of a released display: the bells alone.
-  void presentReleased(const ScreenImage& screen);
+  void presentReleased(const host::ScreenImage& screen);
   // Sends what changed since the last present (everything after a resize).
-  void draw(const ScreenImage& screen, bool resized);
+  void draw(const host::ScreenImage& screen, bool resized);
   void moveTo(int row, int column);  // 1-based
-  void sendCell(int row, int column, std::uint8_t byte);
-  void sendRow(int row, const std::array<std::uint8_t, screenColumns>& cells);
+  // Sends the cells of `row` from column `first` up to `end`.
+  void sendRun(int row, int first, int end);
 
   TerminalLink& link_;
-  TerminalSize visible_{screenRows, screenColumns};  // the part of the screen that fits
-  std::array<std::array<std::uint16_t, screenColumns>, screenRows> shown_{};
-  ScreenImage last_;
-  int cursorRow_ = 1;     // where the terminal's cursor stands; 0 when not known
+  console::ShownCells shown_;
+  host::ScreenImage last_;
+  int cursorRow_ = 1;  // where the terminal's cursor stands; 0 when not known
   int cursorColumn_ = 1;
   int bells_ = 0;
   bool released_ = false;

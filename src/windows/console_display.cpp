@@ -11,9 +11,8 @@ using namespace host;
 
 namespace {
 
-WindowSize fitting(WindowSize window) {
-  return WindowSize{std::clamp(window.rows, 1, screenRows), std::clamp(window.columns, 1, screenColumns)};
-}
+// A window of that size, showing every cell blank.
+console::ShownCells shownIn(WindowSize size) { return console::ShownCells(size.rows, size.columns); }
 
 }  // namespace
 
@@ -59,9 +58,7 @@ void WindowsConsoleScreen::bell() {
   WriteConsoleW(output_, L"\a", 1, &written, nullptr);
 }
 
-ConsoleDisplay::ConsoleDisplay(ConsoleScreen& screen) : screen_(screen) {
-  visible_ = fitting(screen_.size());
-  for (auto& row : shown_) row.fill(0x20);
+ConsoleDisplay::ConsoleDisplay(ConsoleScreen& screen) : screen_(screen), shown_(shownIn(screen.size())) {
   screen_.clear();
 }
 
@@ -83,35 +80,24 @@ void ConsoleDisplay::present(const ScreenImage& screen) {
 void ConsoleDisplay::draw() {
   if (resized_) {
     resized_ = false;
-    visible_ = fitting(screen_.size());
+    const WindowSize size = screen_.size();
+    shown_.resize(size.rows, size.columns);
     screen_.clear();
     cursorRow_ = cursorColumn_ = 1;
-    for (auto& row : shown_) row.fill(unknown);
   }
-  std::wstring run;
-  for (int row = 1; row <= visible_.rows; ++row) {
+  // Each run is written as it looks; no unchanged cell is written again.
+  auto never = [](int, int, int) { return false; };
+  shown_.sendChanges(last_.cells, never, [this](int row, int first, int end) {
     const auto& cells = last_.cells[row - 1];
-    auto& shown = shown_[row - 1];
-    int column = 1;
-    while (column <= visible_.columns) {
-      if (shown[column - 1] == looks(cells[column - 1])) {
-        ++column;
-        continue;
-      }
-      const int start = column;
-      std::string bytes;
-      while (column <= visible_.columns && shown[column - 1] != looks(cells[column - 1])) {
-        const std::uint8_t byte = cells[column - 1];
-        bytes.push_back(static_cast<char>(looks(byte)));
-        shown[column - 1] = looks(byte);
-        ++column;
-      }
-      screen_.write(row, start, wideFromCp437(bytes));
-      cursorRow_ = 0;  // where the console's cursor is after a write is not relied on
+    std::string bytes;
+    for (int column = first; column < end; ++column) {
+      bytes.push_back(static_cast<char>(console::ShownCells::looks(cells[column - 1])));
     }
-  }
-  const int row = std::clamp(last_.cursorRow, 1, visible_.rows);
-  const int column = std::clamp(last_.cursorColumn, 1, visible_.columns);
+    screen_.write(row, first, wideFromCp437(bytes));
+    cursorRow_ = 0;  // where the console's cursor is after a write is not relied on
+  });
+  const int row = std::clamp(last_.cursorRow, 1, shown_.rows());
+  const int column = std::clamp(last_.cursorColumn, 1, shown_.columns());
   if (row != cursorRow_ || column != cursorColumn_) {
     screen_.moveCursor(row, column);
     cursorRow_ = row;

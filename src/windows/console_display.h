@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/shown_cells.h"
 #include "host/display.h"
 
 namespace kestrane::windows {
@@ -78,14 +79,10 @@ class ConsoleDisplay final : public Display {
   void release();
 
  private:
-  static std::uint16_t looks(std::uint8_t byte) { return byte == 0x00 || byte == 0xFF ? 0x20 : byte; }
-  static constexpr std::uint16_t unknown = 0x100;
-
   void draw();
 
   ConsoleScreen& screen_;
-  WindowSize visible_{screenRows, screenColumns};
-  std::array<std::array<std::uint16_t, screenColumns>, screenRows> shown_{};
+  console::ShownCells shown_;
   ScreenImage last_;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;

@@ -6,17 +6,14 @@
 
 #include <windows.h>
 
-#include <cstddef>
-#include <cstdint>
-
-#include "host/keyboard.h"
+#include "console/redirected_input.h"
 #include "windows/waits.h"
 
 namespace kestrane::windows {
 
 using namespace host;
 
-class RedirectedKeyboard final : public Keyboard {
+class RedirectedKeyboard final : public console::RedirectedInput {
  public:
   RedirectedKeyboard(HANDLE input, Waits& waits);
   // An ordinary file is left with its position just past the last byte a
@@ -26,18 +23,10 @@ class RedirectedKeyboard final : public Keyboard {
   RedirectedKeyboard& operator=(const RedirectedKeyboard&) = delete;
 
   std::optional<std::string> pollKey() override;
-  EscPoll pollForEsc() override {
-    if (next_ < filled_ && !ended_ && !waits_.stopRequested()) {
-      return buffer_[next_++] == keys::esc ? EscPoll::esc : EscPoll::noEsc;
-    }
-    return Keyboard::pollForEsc();
-  }
-  std::optional<std::string> waitKey() override { return pollKey(); }
-  // The bytes of the input are what the operator "typed" in advance; none
-  // of them is dropped.
-  void discardTyped() override {}
 
  private:
+  bool stopRequested() override { return waits_.stopRequested(); }
+
   // Reads the next bytes, waiting for a pipe that has none yet; false at
   // the end of the input or when the wait was stopped.
   bool fill();
@@ -51,10 +40,6 @@ class RedirectedKeyboard final : public Keyboard {
   Waits& waits_;
   bool pipe_ = false;
   bool disk_ = false;
-  std::uint8_t buffer_[4096];
-  std::size_t next_ = 0;
-  std::size_t filled_ = 0;
-  bool ended_ = false;
 };
 
 }  // namespace kestrane::windows

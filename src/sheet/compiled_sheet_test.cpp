@@ -13,6 +13,7 @@
 #include "testkit/fakes.h"
 #include "testkit/sample_record.h"
 #include "testkit/sheet_differential.h"
+#include "testkit/sheet_frame.h"
 
 namespace kestrane::sheet {
 namespace {
@@ -249,11 +250,8 @@ TEST(CompiledSheetTest, LaysOutTheWorkedExampleLines) {
   ASSERT_TRUE(out.written);
   ASSERT_EQ(out.lines.size(), 23u);
   EXPECT_EQ(out.lines[0], "     KESTRANE v1.2     12-23-2026");
-  EXPECT_EQ(out.lines[2], "    \xB3  Name: ALICE                          \xB3    Record %100000 of %100000    \xB3");
-  EXPECT_EQ(out.lines[12],
-            "    \xB3 Time Left Today:    -7 minutes        \xC3"
-            "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-            "\xC4\xC4\xB4");
+  EXPECT_EQ(out.lines[2], "    " V "  Name: ALICE                          " V "    Record %100000 of %100000    " V);
+  EXPECT_EQ(out.lines[12], "    " V " Time Left Today:    -7 minutes        " DL RULE29 DR);
   std::vector<std::uint16_t> labels = {2170};
   for (std::uint16_t label = 2180; label <= 2390; label += 10) labels.push_back(label);
   EXPECT_EQ(out.labels, labels);

@@ -11,7 +11,8 @@ namespace kestrane {
 
 struct UserFields {
   // Texts are written into their fields as they are, cut to the field's
-  // width; the rest of the field is filled with `pad`.
+  // width; the rest of the field is filled with `pad`. Every member has its
+  // initializer, so designated initializers may leave out any of them.
   std::string name{};           // 31
   std::string pword{};          // 16
   std::string city{};           // 31

@@ -7,10 +7,9 @@
 //
 // Input: a 32-byte header, then up to three 256-byte USERS.DAT records
 // (missing bytes count as 0; at least one record is listed).
-//   0      number of records (1 + byte % 3)
-//   1-2    bytes in the channel before the first sheet (0..1023)
-//   3      the disk: bit 0 a capacity, bit 1 a fault, bit 2 old contents
-//   4-5    the capacity: whole blocks (byte 4 % 16) and a part (byte 5 * 2)
+//   0-5    as in every sheet fuzz target's input (sheet_case_input.h): the
+//          number of records, the bytes before the first sheet, the disk
+//          (byte 3: bit 0 a capacity, bit 1 a fault, bit 2 old contents)
 //   6      the fault: bit 0 on the cut instead of a write-out; the rest the kind
 //   7      the fault strikes after that many calls (% 16)
 //   8-11   the user count, 12-15 the first record number (whole numbers below
@@ -22,27 +21,22 @@
 //   24     the title: 0 the program's, otherwise that many "T"s times 17
 //   25-31  unused
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <span>
 #include <string>
 
 #include "boarddata/user_record.h"
 #include "sheet/record_sheet.h"
+#include "sheet_case_input.h"
 #include "testkit/sheet_differential.h"
 
 namespace {
 
 using kestrane::boarddata::numberFields;
-using kestrane::boarddata::UserRecord;
 using kestrane::testkit::FakeFileSystem;
 using kestrane::testkit::SheetCase;
-
-constexpr std::size_t headerLength = 32;
-constexpr std::size_t maxRecords = 3;
 
 std::uint32_t littleEndian32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -65,26 +59,17 @@ constexpr kestrane::host::FileFault faults[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::array<std::uint8_t, headerLength + maxRecords * kestrane::boarddata::userRecordLength> input{};
-  std::memcpy(input.data(), data, std::min(size, input.size()));
-  const std::uint8_t* h = input.data();
+  const SheetCaseInput<32> input(data, size);
+  const std::uint8_t* h = input.header();
 
   SheetCase c;
-  const std::size_t records = 1 + h[0] % maxRecords;
-  for (std::size_t i = 0; i < records; ++i) {
-    UserRecord record;
-    const auto bytes = std::span<const std::uint8_t, kestrane::boarddata::userRecordLength>(
-        input.data() + headerLength + i * kestrane::boarddata::userRecordLength, kestrane::boarddata::userRecordLength);
-    kestrane::boarddata::decodeUserRecord(bytes, record);
-    c.records.push_back(record);
-  }
-  c.leadBytes = (h[1] | (h[2] << 8)) % 1024;
-  if (h[3] & 1) c.capacity = (h[4] % 16) * 512 + h[5] * 2;
+  const std::size_t records = input.records();
+  for (std::size_t i = 0; i < records; ++i) c.records.push_back(input.decodedRecord(i));
+  input.setChannel(c);
   if (h[3] & 2) {
     c.fault = SheetCase::Fault{(h[6] & 1) ? FakeFileSystem::Op::truncate : FakeFileSystem::Op::write,
                                faults[(h[6] >> 1) % std::size(faults)], h[7] % 16};
   }
-  if (h[3] & 4) c.oldContents = std::string(1000, 'o');
   if (h[3] & 0x80) {
     c.userCount = rawFloat(h + 8);
     c.firstRecordNumber = rawFloat(h + 12);
@@ -100,11 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The same records as their bytes, laid out straight from them where they
   // can be, unless a field was given a value no record's bytes hold.
   if (h[19] % 32 >= std::size(numberFields)) {
-    for (std::size_t i = 0; i < records; ++i) {
-      std::array<std::uint8_t, kestrane::boarddata::userRecordLength> bytes;
-      std::memcpy(bytes.data(), input.data() + headerLength + i * kestrane::boarddata::userRecordLength, bytes.size());
-      c.recordBytes.push_back(bytes);
-    }
+    for (std::size_t i = 0; i < records; ++i) c.recordBytes.push_back(input.recordBytes(i));
     if (!kestrane::testkit::compareSheetWays(c).empty()) std::abort();
   }
   return 0;

@@ -7,12 +7,11 @@
 //
 // Input: a 16-byte header, then up to three 256-byte USERS.DAT records
 // (missing bytes count as 0; at least one record is listed).
-//   0      number of records (1 + byte % 3)
-//   1-2    bytes in the channel before the first sheet (0..1023)
-//   3      bit 0 a capacity, bit 1 a bad place for writes, bit 2 old
-//          contents, bit 3 the cut refused, bit 4 a failure after a sheet,
-//          bit 5 the listing ends after a sheet
-//   4-5    the capacity: whole blocks (byte 4 % 16) and a part (byte 5 * 2)
+//   0-5    as in every sheet fuzz target's input (sheet_case_input.h): the
+//          number of records, the bytes before the first sheet, the disk
+//          (byte 3: bit 0 a capacity, bit 1 a bad place for writes, bit 2
+//          old contents, bit 3 the cut refused, bit 4 a failure after a
+//          sheet, bit 5 the listing ends after a sheet)
 //   6-7    the bad place: whole blocks (byte 6 % 16) and a part (byte 7 * 2)
 //   8      its fault (% 8; 0 a plain short count); bit 3 the bytes before the
 //          place are stored; bit 4 it strikes once (a short count inside a
@@ -25,16 +24,12 @@
 //   13     bit 0: the records as their bytes (laid out straight from them)
 //   14-15  unused
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <span>
-#include <string>
 
 #include "base/failure.h"
-#include "boarddata/user_record.h"
+#include "sheet_case_input.h"
 #include "testkit/sheet_differential.h"
 
 namespace {
@@ -42,9 +37,6 @@ namespace {
 using kestrane::host::FileFault;
 using kestrane::testkit::FakeFileSystem;
 using kestrane::testkit::SheetCase;
-
-constexpr std::size_t headerLength = 16;
-constexpr std::size_t maxRecords = 3;
 
 constexpr FileFault faults[] = {FileFault::none,     FileFault::full,     FileFault::locked, FileFault::denied,
                                 FileFault::readOnly, FileFault::notReady, FileFault::media,  FileFault::other};
@@ -54,29 +46,20 @@ constexpr kestrane::base::ErrorCode readCodes[] = {57, 62, 71, 72};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::array<std::uint8_t, headerLength + maxRecords * kestrane::boarddata::userRecordLength> input{};
-  std::memcpy(input.data(), data, std::min(size, input.size()));
-  const std::uint8_t* h = input.data();
+  const SheetCaseInput<16> input(data, size);
+  const std::uint8_t* h = input.header();
 
   SheetCase c;
-  const std::size_t records = 1 + h[0] % maxRecords;
   // The records as their bytes, half the time, so that the sheets laid out
   // straight from them are written behind too.
-  for (std::size_t i = 0; i < records; ++i) {
-    const auto bytes = std::span<const std::uint8_t, kestrane::boarddata::userRecordLength>(
-        input.data() + headerLength + i * kestrane::boarddata::userRecordLength, kestrane::boarddata::userRecordLength);
+  for (std::size_t i = 0; i < input.records(); ++i) {
     if (h[13] & 1) {
-      std::array<std::uint8_t, kestrane::boarddata::userRecordLength> raw;
-      std::memcpy(raw.data(), bytes.data(), raw.size());
-      c.recordBytes.push_back(raw);
+      c.recordBytes.push_back(input.recordBytes(i));
     } else {
-      kestrane::boarddata::UserRecord record;
-      kestrane::boarddata::decodeUserRecord(bytes, record);
-      c.records.push_back(record);
+      c.records.push_back(input.decodedRecord(i));
     }
   }
-  c.leadBytes = (h[1] | (h[2] << 8)) % 1024;
-  if (h[3] & 1) c.capacity = (h[4] % 16) * 512 + h[5] * 2;
+  input.setChannel(c);
   if (h[3] & 2) {
     const std::size_t place = (h[6] % 16) * 512 + h[7] * 2;
     const FileFault fault = faults[h[8] % 8];
@@ -84,7 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool once = (h[8] & 16) != 0 && fault == FileFault::none && storeBefore && place % 512 != 0;
     c.writeSpot = SheetCase::WriteSpot{place, fault, storeBefore, once ? 1 : -1};
   }
-  if (h[3] & 4) c.oldContents = std::string(1000, 'o');
   if (h[3] & 8) c.fault = SheetCase::Fault{FakeFileSystem::Op::truncate, faults[1 + h[12] % 7], 0};
   if (h[3] & 16) {
     c.laterFailure = SheetCase::LaterFailure{h[11] % 3u, readCodes[(h[11] >> 3) % 4],

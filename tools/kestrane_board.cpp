@@ -37,200 +37,116 @@ namespace fs = std::filesystem;
 // The board both commands write: QUORVO with 6 file areas and 4 conferences.
 const kestrane::boardkit::BoardLayout layout{"QUORVO", 6, 4, -1};
 
-UserFields user(std::string name, std::string alias, std::string city, std::string phone, std::string dob,
-                std::string firstCall, std::string lastCall, std::int16_t security, std::int16_t calls) {
-  UserFields u;
-  u.name = std::move(name);
-  u.alias = std::move(alias);
-  u.city = std::move(city);
-  u.phone = std::move(phone);
-  u.dob = std::move(dob);
-  u.firstCall = std::move(firstCall);
-  u.lastCall = std::move(lastCall);
+// The demo board's users. A row leaves out what most of them share: the
+// password SECRET, 60 minutes left today and the protocol Z (no row gives 0
+// for these), and the last file check is the day of the last call.
+UserFields demoUser(UserFields u) {
+  if (u.pword.empty()) u.pword = "SECRET";
+  if (u.timeLeftToday == 0) u.timeLeftToday = 60;
+  if (u.protocol == 0) u.protocol = 'Z';
   u.lastFileCheck = u.lastCall.substr(0, 8);
-  u.pword = "SECRET";
-  u.security = security;
-  u.numCallsTotal = calls;
-  u.timeLeftToday = 60;
-  u.protocol = 'Z';
-  u.checkMsgs = 0;
   return u;
 }
 
 std::vector<UserFields> demoUsers() {
+  // clang-format off
+  const UserFields rows[] = {
+      {.name = "MARTA VELLINGER", .pword = "LIGHTHOUSE", .city = "PORTLAND, OR", .phone = "503-555-0142",
+       .dob = "04-12-61", .firstCall = "01-03-92", .lastCall = "12-20-96 21:14", .security = 255,
+       .numCallsTotal = 4211, .timeLeftToday = 999, .lastMesgArea = 1, .lastFileArea = 3, .expertMode = 2,
+       .logonScreen = 1, .goodbyeScreen = 1, .bulletins = 1, .newFiles = 1, .newsletter = 1, .netStatus = 1,
+       .filesUlTotal = 1840, .filesDlTotal = 311, .kUlTotal = 512330, .kDlTotal = 40210, .messagesPosted = 2977,
+       .editor = 2, .subscriberTill = "12-31-99", .alias = "Sysop"},
+      // Padded with NUL bytes instead of blanks.
+      {.name = "JOHN SMITH", .city = "SALEM, OR", .phone = "503-555-0177", .dob = "09-30-70", .firstCall = "03-14-93",
+       .lastCall = "12-19-96 08:02", .security = 20, .numCallsTotal = 127, .protocol = 'X', .expertMode = 1,
+       .bulletins = 1, .filesDlTotal = 42, .kDlTotal = 3150, .messagesPosted = 18, .editor = 1, .alias = "Smitty",
+       .filesDlToday = 2, .bytesDlToday = 204800, .archiver = 1, .pad = 0},
+      {.name = "ANNIE O'HARA", .city = "EUGENE, OR", .phone = "541-555-0103", .dob = "11-02-68",
+       .firstCall = "07-22-92", .lastCall = "12-18-96 23:45", .security = 30, .numCallsTotal = 845, .lastMesgArea = 3,
+       .lastFileArea = 5, .protocol = 'Y', .newFiles = 1, .newsletter = 1, .filesUlTotal = 96, .filesDlTotal = 402,
+       .kUlTotal = 18800, .kDlTotal = 77125, .messagesPosted = 604, .editor = 2, .chatStatus = 1,
+       .alias = "Lady Luck", .archiver = 2},
+      {.name = "BJORN LINDQVIST", .city = "TACOMA, WA", .phone = "253-555-0190", .dob = "02-28-75",
+       .firstCall = "10-01-95", .lastCall = "12-20-96 17:30", .security = 10, .numCallsTotal = 12,
+       .timeLeftToday = 12, .protocol = 'K', .numCallsToday = 3, .netStatus = 1, .checkMsgs = 1, .alias = "Viking",
+       .bytesDlToday = 1023, .archiver = 3},
+      {.name = "CAROL DIETRICH", .city = "BOISE, ID", .phone = "208-555-0111", .dob = "06-06-66",
+       .firstCall = "05-05-94", .lastCall = "11-30-96 12:00", .security = 20, .numCallsTotal = 233, .lockedOut = 1,
+       .logonScreen = 1, .filesDlTotal = 7, .kDlTotal = 980, .archiver = 4, .pad = 0xFF},
+      {.name = "DEAN MORROW", .city = "SPOKANE, WA", .phone = "509-555-0164", .dob = "12-25-79",
+       .firstCall = "08-19-96", .lastCall = "12-01-96 02:13", .security = 5, .numCallsTotal = 4, .protocol = 'X',
+       .deleted = 1, .alias = "Ghost Rider"},
+      {.name = "ELENA PETROVA", .city = "SEATTLE, WA", .phone = "206-555-0128", .dob = "03-17-72",
+       .firstCall = "02-02-93", .lastCall = "12-20-96 19:55", .security = 50, .numCallsTotal = 1502, .protocol = 'Z',
+       .expertMode = 1, .bulletins = 1, .newFiles = 1, .newsletter = 1, .filesUlTotal = 250, .filesDlTotal = 1290,
+       .kUlTotal = 61000, .kDlTotal = 298433, .messagesPosted = 1175, .editor = 2, .subscriberTill = "06-30-97",
+       .alias = "Nightingale", .filesDlToday = 5, .bytesDlToday = 1048576},
+      {.name = "FRANK ZAPPALA", .city = "MEDFORD, OR", .phone = "541-555-0185", .dob = "07-04-64",
+       .firstCall = "04-04-92", .lastCall = "12-15-96 10:10", .security = 20, .numCallsTotal = 377, .protocol = 'Y',
+       .goodbyeScreen = 1, .filesDlTotal = 188, .kDlTotal = 25600, .messagesPosted = 61, .chatStatus = 1,
+       .alias = "Zap", .archiver = 1},
+      {.name = "GRACE NAKAMURA", .city = "BELLEVUE, WA", .phone = "425-555-0147", .dob = "10-10-81",
+       .firstCall = "09-09-96", .lastCall = "12-20-96 16:42", .security = 10, .numCallsTotal = 29, .protocol = 'Z',
+       .numCallsToday = 1, .newsletter = 1, .messagesPosted = 3, .alias = "Kitsune"},
+      {.name = "HAROLD BENTLEY", .city = "ASTORIA, OR", .phone = "503-555-0199", .dob = "01-01-40",
+       .firstCall = "01-05-92", .lastCall = "12-19-96 06:30", .security = 100, .numCallsTotal = 3120, .protocol = 'K',
+       .expertMode = 2, .logonScreen = 1, .bulletins = 1, .filesUlTotal = 12, .filesDlTotal = 845, .kUlTotal = 1400,
+       .kDlTotal = 150234, .messagesPosted = 2210, .editor = 1, .checkMsgs = 1, .subscriberTill = "01-01-98",
+       .alias = "Old Timer", .archiver = 3},
+      {.name = "IRENE KOWALSKI", .city = "OLYMPIA, WA", .phone = "360-555-0120", .dob = "05-21-77",
+       .firstCall = "06-15-95", .lastCall = "12-17-96 20:20", .security = 20, .numCallsTotal = 88, .protocol = 'X',
+       .newFiles = 1, .filesDlTotal = 20, .kDlTotal = 4100, .messagesPosted = 47, .editor = 2, .alias = "Ladybug",
+       .archiver = 2},
+      // Every counter as large as its slot shows.
+      {.name = "MAXIMILIAN HOCHSTETTER-WEISS", .city = "WALLA WALLA, WA", .phone = "509-555-0100", .dob = "08-08-58",
+       .firstCall = "01-01-92", .lastCall = "12-20-96 23:59", .security = 32767, .numCallsTotal = 32767,
+       .timeLeftToday = 32767, .lastMesgArea = 32767, .lastFileArea = 32767, .protocol = 'Z', .expertMode = 1,
+       .numCallsToday = 32767, .logonScreen = 1, .goodbyeScreen = 1, .bulletins = 1, .newFiles = 1, .newsletter = 1,
+       .netStatus = 1, .filesUlTotal = 2147483520, .filesDlTotal = 2147483520, .kUlTotal = 2147483520,
+       .kDlTotal = 2147483520, .messagesPosted = 2147483520, .editor = 2, .subscriberTill = "12-31-99",
+       .alias = "Heavy Hitter", .filesDlToday = 32767, .bytesDlToday = 2147483520, .archiver = 4},
+  };
+  // clang-format on
   std::vector<UserFields> users;
-
-  UserFields sysop = user("MARTA VELLINGER", "Sysop", "PORTLAND, OR", "503-555-0142", "04-12-61", "01-03-92",
-                          "12-20-96 21:14", 255, 4211);
-  sysop.pword = "LIGHTHOUSE";
-  sysop.timeLeftToday = 999;
-  sysop.expertMode = 2;
-  sysop.editor = 2;
-  sysop.chatStatus = 0;
-  sysop.logonScreen = sysop.goodbyeScreen = sysop.bulletins = sysop.newFiles = sysop.newsletter = sysop.netStatus = 1;
-  sysop.filesUlTotal = 1840;
-  sysop.filesDlTotal = 311;
-  sysop.kUlTotal = 512330;
-  sysop.kDlTotal = 40210;
-  sysop.messagesPosted = 2977;
-  sysop.subscriberTill = "12-31-99";
-  sysop.lastMesgArea = 1;
-  sysop.lastFileArea = 3;
-  sysop.archiver = 0;
-  users.push_back(sysop);
-
-  UserFields u = user("JOHN SMITH", "Smitty", "SALEM, OR", "503-555-0177", "09-30-70", "03-14-93",
-                      "12-19-96 08:02", 20, 127);
-  u.protocol = 'X';
-  u.expertMode = 1;
-  u.editor = 1;
-  u.bulletins = 1;
-  u.filesDlTotal = 42;
-  u.kDlTotal = 3150;
-  u.messagesPosted = 18;
-  u.bytesDlToday = 204800;
-  u.filesDlToday = 2;
-  u.archiver = 1;
-  u.pad = 0;  // padded with NUL bytes instead of blanks
-  users.push_back(u);
-
-  u = user("ANNIE O'HARA", "Lady Luck", "EUGENE, OR", "541-555-0103", "11-02-68", "07-22-92", "12-18-96 23:45",
-           30, 845);
-  u.protocol = 'Y';
-  u.editor = 2;
-  u.chatStatus = 1;
-  u.newFiles = u.newsletter = 1;
-  u.filesUlTotal = 96;
-  u.filesDlTotal = 402;
-  u.kUlTotal = 18800;
-  u.kDlTotal = 77125;
-  u.messagesPosted = 604;
-  u.archiver = 2;
-  u.lastMesgArea = 3;
-  u.lastFileArea = 5;
-  users.push_back(u);
-
-  u = user("BJORN LINDQVIST", "Viking", "TACOMA, WA", "253-555-0190", "02-28-75", "10-01-95", "12-20-96 17:30", 10,
-           12);
-  u.protocol = 'K';
-  u.numCallsToday = 3;
-  u.timeLeftToday = 12;
-  u.checkMsgs = 1;
-  u.netStatus = 1;
-  u.archiver = 3;
-  u.bytesDlToday = 1023;
-  users.push_back(u);
-
-  u = user("CAROL DIETRICH", "", "BOISE, ID", "208-555-0111", "06-06-66", "05-05-94", "11-30-96 12:00", 20, 233);
-  u.lockedOut = 1;
-  u.logonScreen = 1;
-  u.archiver = 4;
-  u.filesDlTotal = 7;
-  u.kDlTotal = 980;
-  u.pad = 0xFF;
-  users.push_back(u);
-
-  u = user("DEAN MORROW", "Ghost Rider", "SPOKANE, WA", "509-555-0164", "12-25-79", "08-19-96", "12-01-96 02:13", 5,
-           4);
-  u.deleted = 1;
-  u.protocol = 'X';
-  u.expertMode = 0;
-  u.editor = 0;
-  users.push_back(u);
-
-  u = user("ELENA PETROVA", "Nightingale", "SEATTLE, WA", "206-555-0128", "03-17-72", "02-02-93", "12-20-96 19:55",
-           50, 1502);
-  u.protocol = 'Z';
-  u.expertMode = 1;
-  u.editor = 2;
-  u.bulletins = u.newFiles = u.newsletter = 1;
-  u.filesUlTotal = 250;
-  u.filesDlTotal = 1290;
-  u.kUlTotal = 61000;
-  u.kDlTotal = 298433;
-  u.messagesPosted = 1175;
-  u.subscriberTill = "06-30-97";
-  u.bytesDlToday = 1048576;
-  u.filesDlToday = 5;
-  users.push_back(u);
-
-  u = user("FRANK ZAPPALA", "Zap", "MEDFORD, OR", "541-555-0185", "07-04-64", "04-04-92", "12-15-96 10:10", 20,
-           377);
-  u.protocol = 'Y';
-  u.chatStatus = 1;
-  u.goodbyeScreen = 1;
-  u.archiver = 1;
-  u.filesDlTotal = 188;
-  u.kDlTotal = 25600;
-  u.messagesPosted = 61;
-  users.push_back(u);
-
-  u = user("GRACE NAKAMURA", "Kitsune", "BELLEVUE, WA", "425-555-0147", "10-10-81", "09-09-96", "12-20-96 16:42", 10,
-           29);
-  u.protocol = 'Z';
-  u.numCallsToday = 1;
-  u.newsletter = 1;
-  u.messagesPosted = 3;
-  users.push_back(u);
-
-  u = user("HAROLD BENTLEY", "Old Timer", "ASTORIA, OR", "503-555-0199", "01-01-40", "01-05-92", "12-19-96 06:30",
-           100, 3120);
-  u.protocol = 'K';
-  u.expertMode = 2;
-  u.editor = 1;
-  u.checkMsgs = 1;
-  u.logonScreen = u.bulletins = 1;
-  u.filesUlTotal = 12;
-  u.filesDlTotal = 845;
-  u.kUlTotal = 1400;
-  u.kDlTotal = 150234;
-  u.messagesPosted = 2210;
-  u.subscriberTill = "01-01-98";
-  u.archiver = 3;
-  users.push_back(u);
-
-  u = user("IRENE KOWALSKI", "Ladybug", "OLYMPIA, WA", "360-555-0120", "05-21-77", "06-15-95", "12-17-96 20:20", 20,
-           88);
-  u.protocol = 'X';
-  u.editor = 2;
-  u.newFiles = 1;
-  u.archiver = 2;
-  u.filesDlTotal = 20;
-  u.kDlTotal = 4100;
-  u.messagesPosted = 47;
-  users.push_back(u);
-
-  // Every counter as large as its slot shows.
-  u = user("MAXIMILIAN HOCHSTETTER-WEISS", "Heavy Hitter", "WALLA WALLA, WA", "509-555-0100", "08-08-58",
-           "01-01-92", "12-20-96 23:59", 32767, 32767);
-  u.timeLeftToday = 32767;
-  u.numCallsToday = 32767;
-  u.lastMesgArea = 32767;
-  u.lastFileArea = 32767;
-  u.filesDlToday = 32767;
-  u.filesUlTotal = 2147483520;
-  u.filesDlTotal = 2147483520;
-  u.kUlTotal = 2147483520;
-  u.kDlTotal = 2147483520;
-  u.messagesPosted = 2147483520;
-  u.bytesDlToday = 2147483520;
-  u.protocol = 'Z';
-  u.expertMode = 1;
-  u.editor = 2;
-  u.logonScreen = u.goodbyeScreen = u.bulletins = u.newFiles = u.newsletter = u.netStatus = 1;
-  u.archiver = 4;
-  u.subscriberTill = "12-31-99";
-  users.push_back(u);
-
+  for (const UserFields& row : rows) users.push_back(demoUser(row));
   return users;
 }
+
+// A pseudo-random sequence with a fixed start value, and what the generators
+// draw from it.
+class Draw {
+ protected:
+  explicit Draw(std::uint32_t start) : random_(start) {}
+  std::uint32_t raw() { return static_cast<std::uint32_t>(random_()); }
+  std::uint32_t below(std::uint32_t n) { return raw() % n; }
+  static std::string twoDigits(std::uint32_t v) {
+    char digits[2];
+    kestrane::base::writeTwoDigits(digits, static_cast<int>(v));
+    return {digits, sizeof digits};
+  }
+  // The six flags from the log-on screen to the net status, in this order,
+  // each drawn by `flag`.
+  template <typename Flag>
+  static void drawScreenFlags(UserFields& u, Flag flag) {
+    u.logonScreen = flag();
+    u.goodbyeScreen = flag();
+    u.bulletins = flag();
+    u.newFiles = flag();
+    u.newsletter = flag();
+    u.netStatus = flag();
+  }
+
+ private:
+  std::mt19937 random_;
+};
 
 // Generated users: names, places and counters drawn from fixed lists by a
 // pseudo-random sequence with a fixed start value, so every run with the same
 // draw number writes the same board.
-class UserGenerator {
+class UserGenerator : Draw {
  public:
-  explicit UserGenerator(std::uint32_t draw) : random_(draw) {}
+  explicit UserGenerator(std::uint32_t draw) : Draw(draw) {}
   UserFields next(std::uint32_t number) {
     static constexpr std::string_view first[] = {"ALICE", "BRUNO", "CLARA", "DAVID", "EDITH", "FELIX", "GRETA",
                                                   "HUGO", "INGRID", "JONAS", "KAREN", "LUKAS", "MARIA", "NIKO",
@@ -265,12 +181,7 @@ class UserGenerator {
     u.lockedOut = static_cast<std::int16_t>(below(20) == 0);
     u.deleted = static_cast<std::int16_t>(below(30) == 0);
     u.numCallsToday = static_cast<std::int16_t>(below(6));
-    u.logonScreen = flag();
-    u.goodbyeScreen = flag();
-    u.bulletins = flag();
-    u.newFiles = flag();
-    u.newsletter = flag();
-    u.netStatus = flag();
+    drawScreenFlags(u, [&] { return flag(); });
     u.filesUlTotal = static_cast<std::int32_t>(below(5000));
     u.filesDlTotal = static_cast<std::int32_t>(below(50000));
     u.kUlTotal = static_cast<std::int32_t>(below(2000000));
@@ -287,24 +198,16 @@ class UserGenerator {
   }
 
  private:
-  std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(random_() % n); }
   std::int16_t flag() { return static_cast<std::int16_t>(below(2)); }
   template <typename T, std::size_t N>
   T pick(const T (&choices)[N]) {
     return choices[below(N)];
-  }
-  static std::string twoDigits(std::uint32_t v) {
-    char digits[2];
-    kestrane::base::writeTwoDigits(digits, static_cast<int>(v));
-    return {digits, sizeof digits};
   }
   static std::string fourDigits(std::uint32_t v) { return twoDigits(v / 100) + twoDigits(v % 100); }
   std::string date(std::uint32_t fromYear, std::uint32_t toYear) {
     std::uint32_t year = fromYear + below(toYear - fromYear + 1);
     return twoDigits(1 + below(12)) + "-" + twoDigits(1 + below(28)) + "-" + twoDigits(year % 100);
   }
-
-  std::mt19937 random_;
 };
 
 // Users whose records vary as a board's can, each still a sheet that lists:
@@ -315,8 +218,9 @@ class UserGenerator {
 // 32766, codes at their edges and past them; every protocol byte; the
 // archiver 0 to 4; the K D/L Today byte count anywhere below the values that
 // do not fit 32 bits once held.
-class VariedUserGenerator {
+class VariedUserGenerator : Draw {
  public:
+  VariedUserGenerator() : Draw(19970101u) {}
   UserFields next(std::uint32_t number) {
     UserFields u;
     u.name = text(31, std::to_string(number));
@@ -343,12 +247,7 @@ class VariedUserGenerator {
     u.editor = code();
     u.chatStatus = code();
     u.checkMsgs = code();
-    u.logonScreen = flag();
-    u.goodbyeScreen = flag();
-    u.bulletins = flag();
-    u.newFiles = flag();
-    u.newsletter = flag();
-    u.netStatus = flag();
+    drawScreenFlags(u, [&] { return flag(); });
     u.filesUlTotal = int32();
     u.filesDlTotal = int32();
     u.kUlTotal = int32();
@@ -365,8 +264,6 @@ class VariedUserGenerator {
   }
 
  private:
-  std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(random_() % n); }
-
   // A byte of a text: mostly letters and digits, now and then a blank, a
   // control byte or a byte above 0x7F.
   char byte() {
@@ -384,11 +281,6 @@ class VariedUserGenerator {
     const std::size_t length = t.size() + below(static_cast<std::uint32_t>(width - t.size() + 1));
     while (t.size() < length) t.push_back(byte());
     return t;
-  }
-  static std::string twoDigits(std::uint32_t v) {
-    char digits[2];
-    kestrane::base::writeTwoDigits(digits, static_cast<int>(v));
-    return {digits, sizeof digits};
   }
   // A date as the board writes it, or one no calendar has, or none.
   std::string dateText() {
@@ -408,7 +300,7 @@ class VariedUserGenerator {
     static constexpr std::int32_t edges[] = {-2147483647 - 1, -999999999, -1,         0,         1,
                                              16777217,        999999999,  2147483583, 2147483647};
     if (below(4) == 0) return edges[below(std::size(edges))];
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(random_()));
+    return static_cast<std::int32_t>(raw());
   }
   std::int16_t code() {
     static constexpr std::int16_t codes[] = {0, 1, 2, 3, -1, -32768, 32767};
@@ -418,9 +310,13 @@ class VariedUserGenerator {
     static constexpr std::int16_t flags[] = {0, 1, 2, 32766};
     return flags[below(std::size(flags))];
   }
-
-  std::mt19937 random_{19970101u};
 };
+
+// A whole decimal number, or nothing.
+bool readNumber(std::string_view text, std::uint32_t& value) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
 
 int usage() {
   std::fputs(
@@ -441,20 +337,15 @@ int main(int argc, char** argv) {
       return 0;
     }
     if ((args.size() == 3 || args.size() == 4) && args[0] == "generate") {
-      const auto number = [](std::string_view text, std::uint32_t& value) {
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        return ec == std::errc() && end == text.data() + text.size();
-      };
       std::uint32_t count = 0, draw = 19961220u;
-      if (!number(args[2], count) || (args.size() == 4 && !number(args[3], draw))) return usage();
+      if (!readNumber(args[2], count) || (args.size() == 4 && !readNumber(args[3], draw))) return usage();
       UserGenerator generator(draw);
       writeBoard(fs::path(args[1]), layout, count, [&](std::uint32_t n) { return generator.next(n); });
       return 0;
     }
     if (args.size() == 3 && args[0] == "varied") {
       std::uint32_t count = 0;
-      auto [end, ec] = std::from_chars(args[2].data(), args[2].data() + args[2].size(), count);
-      if (ec != std::errc() || end != args[2].data() + args[2].size()) return usage();
+      if (!readNumber(args[2], count)) return usage();
       VariedUserGenerator varied;
       writeBoard(fs::path(args[1]), layout, count, [&](std::uint32_t n) { return varied.next(n); });
       return 0;

@@ -9,11 +9,18 @@ namespace {
 
 using testkit::failureOf;
 
-// The full form's text, or "error N".
-std::string formed(std::string_view path, const std::vector<std::string>& workingDirectory = {}) {
+// The text of the path's full form on the host `where` describes, or
+// "error N".
+template <typename... Where>
+std::string formedOn(std::string_view path, const Where&... where) {
   std::string text;
-  auto failure = failureOf([&] { text = fullForm(path, workingDirectory).text; });
+  auto failure = failureOf([&] { text = fullForm(path, where...).text; });
   return failure ? "error " + std::to_string(failure->code) : text;
+}
+
+// The same in a working directory, the root when none is given.
+std::string formed(std::string_view path, const std::vector<std::string>& workingDirectory = {}) {
+  return formedOn(path, workingDirectory);
 }
 
 TEST(FullForm, BoardPathsFromTheConfigurationItem) {
@@ -32,11 +39,7 @@ TEST(FullForm, BoardPathsFromTheConfigurationItem) {
 // names no directory (76), never the root or another one.
 TEST(FullForm, AnUnknownWorkingDirectoryFailsOnlyThePathsThatNeedIt) {
   const std::optional<std::vector<std::string>> unknown;
-  auto formedWithout = [&](std::string_view path) {
-    std::string text;
-    auto failure = failureOf([&] { text = fullForm(path, unknown).text; });
-    return failure ? "error " + std::to_string(failure->code) : text;
-  };
+  auto formedWithout = [&](std::string_view path) { return formedOn(path, unknown); };
   EXPECT_EQ(formedWithout("KESTRANE.TXT"), "error 76");
   EXPECT_EQ(formedWithout("QUORVO\\MWORK\\FAREA.DAT"), "error 76");
   EXPECT_EQ(formedWithout("C:KESTRANE.CFG"), "error 76");
@@ -115,11 +118,7 @@ TEST(FullForm, TheHostsDrivesAndTheirCurrentDirectories) {
       {"E:\\QUORVO", "E:\\QUORVO"},
       {"F:QUORVO", "error 76"},
   };
-  for (const Case& c : cases) {
-    std::string text;
-    auto failure = failureOf([&] { text = fullForm(c.path, 'D', drives).text; });
-    EXPECT_EQ(failure ? "error " + std::to_string(failure->code) : text, c.expected) << c.path;
-  }
+  for (const Case& c : cases) EXPECT_EQ(formedOn(c.path, 'D', drives), c.expected) << c.path;
 }
 
 TEST(FullForm, AtMost128Characters) {

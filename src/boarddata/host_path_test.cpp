@@ -10,6 +10,15 @@ namespace {
 using host::FileFault;
 using testkit::FakeFileSystem;
 
+// The host path found for a full form on `files`, with " (noFile)" or
+// " (noPath)" when the entry is missing, and the fault of a look-up that
+// failed.
+std::string foundFor(host::FileSystem& files, const FullForm& form) {
+  HostPath hostPath = findHostPath(files, form);
+  if (hostPath.fault == FileFault::none) return hostPath.path;
+  return hostPath.path + " (" + host::nameOf(hostPath.fault) + ")";
+}
+
 class HostPathTest : public ::testing::Test {
  protected:
   HostPathTest() {
@@ -19,13 +28,8 @@ class HostPathTest : public ::testing::Test {
     files.setWorkingDirectory("/home/sysop");
   }
 
-  // The host path found for a board path, with " (noFile)" or " (noPath)"
-  // when the entry is missing, and the fault of a look-up that failed.
-  std::string found(std::string_view path) {
-    HostPath hostPath = findHostPath(files, fullForm(path, files.workingDirectory()));
-    if (hostPath.fault == FileFault::none) return hostPath.path;
-    return hostPath.path + " (" + host::nameOf(hostPath.fault) + ")";
-  }
+  // A board path in the fake's working directory, on its one drive.
+  std::string found(std::string_view path) { return foundFor(files, fullForm(path, files.workingDirectory())); }
 
   testkit::FakeFileSystem files;
 };
@@ -59,11 +63,7 @@ TEST(HostPathOnDrives, EachDriveFromItsRootAndTheCurrentOneFromItsDirectory) {
   files.addFile("/mnt/d/bbs/KESTRANE.CFG", "x");
   files.addFile("/mnt/d/Quorvo/MWORK/USERS.DAT");
   files.addFile("/srv/q/MWORK/USERS.DAT");
-  const auto found = [&](std::string_view path) {
-    HostPath hostPath = findHostPath(files, fullForm(path, files));
-    if (hostPath.fault == FileFault::none) return hostPath.path;
-    return hostPath.path + " (" + host::nameOf(hostPath.fault) + ")";
-  };
+  const auto found = [&](std::string_view path) { return foundFor(files, fullForm(path, files)); };
   EXPECT_EQ(found("KESTRANE.CFG"), "/mnt/d/bbs/KESTRANE.CFG");
   EXPECT_EQ(found("\\QUORVO\\MWORK\\USERS.DAT"), "/mnt/d/Quorvo/MWORK/USERS.DAT");
   EXPECT_EQ(found("d:\\quorvo\\mwork\\users.dat"), "/mnt/d/Quorvo/MWORK/USERS.DAT");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "testkit/channel_fixture.h"
 #include "testkit/failure_capture.h"
 #include "testkit/fake_file_system.h"
 #include "testkit/fakes.h"
@@ -18,7 +19,7 @@ using host::FileFault;
 using host::PrinterFault;
 using testkit::FakeFileSystem;
 
-const std::string filePath = "/home/sysop/KESTRANE.TXT";
+const std::string& filePath = testkit::textFilePath;
 
 // KESTRANE.TXT in the working directory, as the look-up finds it: to be
 // created when nothing stands there.
@@ -42,17 +43,8 @@ std::string sheetBytes() {
   return bytes + "\x0c\r\n";
 }
 
-class ChannelTest : public ::testing::Test {
+class ChannelTest : public testkit::ChannelFixture {
  protected:
-  ChannelTest() { files.setWorkingDirectory("/home/sysop"); }
-
-  testkit::FakeDisplay display;
-  testkit::FakeKeyboard keyboard;
-  Console console{display, keyboard};
-  FakeFileSystem files;
-  testkit::FakePrinter printer;
-  OutputChannel channel{console, files, printer};
-
   std::string file() const { return files.contents(filePath).value_or("<missing>"); }
   void openFile() {
     base::enterStep(1050);

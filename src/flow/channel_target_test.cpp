@@ -7,6 +7,7 @@
 #include "base/failure.h"
 #include "console/console.h"
 #include "console/output_channel.h"
+#include "testkit/channel_fixture.h"
 #include "testkit/failure_capture.h"
 #include "testkit/fake_file_system.h"
 #include "testkit/fakes.h"
@@ -19,19 +20,9 @@ namespace {
 using host::FileFault;
 using testkit::FakeFileSystem;
 
-const std::string filePath = "/home/sysop/KESTRANE.TXT";
+const std::string& filePath = testkit::textFilePath;
 
-class ChannelTargetTest : public ::testing::Test {
- protected:
-  ChannelTargetTest() { files.setWorkingDirectory("/home/sysop"); }
-
-  testkit::FakeDisplay display;
-  testkit::FakeKeyboard keyboard;
-  Console console{display, keyboard};
-  FakeFileSystem files;
-  testkit::FakePrinter printer;
-  OutputChannel channel{console, files, printer};
-};
+class ChannelTargetTest : public testkit::ChannelFixture {};
 
 TEST_F(ChannelTargetTest, OpenFindsTheDirectoryAndTheFileAsTheyAre) {
   // A directory by that name.

@@ -9,6 +9,7 @@
 #include "boardkit/record_encoder.h"
 #include "boardkit/sample_user.h"
 #include "testkit/fake_file_system.h"
+#include "testkit/fake_host.h"
 #include "testkit/fakes.h"
 
 namespace kestrane::flow {
@@ -22,36 +23,20 @@ using Op = testkit::FakeFileSystem::Op;
 const std::string home = "/home/sysop";
 const std::string mwork = "/home/sysop/QUORVO/MWORK/";
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public ::testing::Test, public testkit::FakeHost {
  protected:
-  ProgramTest() {
-    files.setWorkingDirectory(home);
-    files.addFile(home + "/KESTRANE.CFG", "QUORVO\r\n");
-    files.addFile(mwork + "FAREA.DAT", std::string(1280, '\0'));
-    files.addFile(mwork + "MCONF.DAT", std::string(256, '\0'));
-    auto record = encodeUserRecord(boardkit::alice());
-    std::string users(reinterpret_cast<const char*>(record.data()), record.size());
-    files.addFile(mwork + "USERS.DAT", users + users);
-    files.addFile(mwork + "USERS.SUP", std::string(24, 'S'));
-  }
+  ProgramTest() { testkit::addBoard(files, {boardkit::alice(), boardkit::alice()}); }
 
   // Runs with the keys given, then empty polls; a page wait with nothing left
   // gets Esc.
   std::string run(std::initializer_list<std::string> keyList) {
     for (const auto& key : keyList) keyboard.keys.push_back(key);
     host::WaitPreparation preparation;
-    host::Host host{files, keyboard, display, printer, clock, systemConsole, preparation};
+    host::Host host = with(preparation);
     EXPECT_EQ(runProgram(host), 0);
     EXPECT_EQ(files.openHandles(), 0) << "a file was left open";
     return display.events;
   }
-
-  testkit::FakeFileSystem files;
-  testkit::FakeKeyboard keyboard;
-  testkit::FakeDisplay display;
-  testkit::FakePrinter printer;
-  testkit::FixedClock clock;
-  testkit::FakeSystemConsole systemConsole;
 };
 
 struct OpenFailure {

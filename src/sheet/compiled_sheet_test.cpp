@@ -13,37 +13,28 @@
 #include "testkit/fakes.h"
 #include "testkit/sample_record.h"
 #include "testkit/sheet_differential.h"
+#include "testkit/sheet_frame.h"
 
 namespace kestrane::sheet {
 namespace {
 
+using host::FileFault;
 using testkit::compareSheetWays;
 using testkit::FakeFileSystem;
+using testkit::otherRecord;
 using testkit::SheetCase;
-using host::FileFault;
-
-// Alice under another name and with other numbers.
-boarddata::UserRecord ordinaryRecord() {
-  boarddata::UserRecord r = testkit::aliceRecord();
-  r.name = "MARIA IVERSON";
-  r.pword = "SECRET";
-  r.city = "TRONDHEIM, NORWAY";
-  r.security = 100;
-  r.numCallsTotal = 1234;
-  return r;
-}
 
 // Records that stretch the laying out: every text empty or longer than its
 // slot, control and high bytes, numbers in the "%" form, the extremes of
 // K D/L Today.
 std::vector<boarddata::UserRecord> variedRecords() {
   std::vector<boarddata::UserRecord> records;
-  records.push_back(ordinaryRecord());
+  records.push_back(otherRecord());
 
   boarddata::UserRecord empty;  // all texts empty, all numbers 0
   records.push_back(empty);
 
-  boarddata::UserRecord full = ordinaryRecord();
+  boarddata::UserRecord full = otherRecord();
   full.name = std::string(31, 'N');
   full.alias = std::string(31, 'A');
   full.city = std::string(31, 'C');
@@ -56,7 +47,7 @@ std::vector<boarddata::UserRecord> variedRecords() {
   full.pword = std::string(16, 'P');
   records.push_back(full);
 
-  boarddata::UserRecord odd = ordinaryRecord();
+  boarddata::UserRecord odd = otherRecord();
   odd.name = std::string("\x00\x1a\r\n\xff\xb3 X", 8);
   odd.protocol = 0;  // the byte 0
   odd.lockedOut = 2;
@@ -67,7 +58,7 @@ std::vector<boarddata::UserRecord> variedRecords() {
   odd.logonScreen = 2;
   records.push_back(odd);
 
-  boarddata::UserRecord wide = ordinaryRecord();  // every number slot too narrow
+  boarddata::UserRecord wide = otherRecord();  // every number slot too narrow
   wide.security = -10000;
   wide.numCallsTotal = 123456;
   wide.timeLeftToday = -32768;
@@ -84,7 +75,7 @@ std::vector<boarddata::UserRecord> variedRecords() {
   wide.protocol = 255;
   records.push_back(wide);
 
-  boarddata::UserRecord negative = ordinaryRecord();
+  boarddata::UserRecord negative = otherRecord();
   negative.security = -1;
   negative.bytesDlToday = -1025;
   negative.filesDlTotal = -0.0f;
@@ -113,7 +104,7 @@ TEST(CompiledSheetTest, LaysOutTheSameBytesAsTheTemplatesWhereverTheSheetStartsI
 
 TEST(CompiledSheetTest, ADiskThatFillsUpAtAnyBlockBoundaryFailsUnderTheSameLabel) {
   SheetCase base;
-  base.records = {ordinaryRecord(), variedRecords()[4], ordinaryRecord()};
+  base.records = {otherRecord(), variedRecords()[4], otherRecord()};
   base.userCount = 100000;
   base.firstRecordNumber = 99999;
   base.leadBytes = 200;
@@ -134,7 +125,7 @@ TEST(CompiledSheetTest, ADiskThatFillsUpAtAnyBlockBoundaryFailsUnderTheSameLabel
 
 TEST(CompiledSheetTest, AWriteOutOrCutRefusedAtAnyBlockFailsUnderTheSameLabel) {
   SheetCase base;
-  base.records = {ordinaryRecord(), ordinaryRecord(), variedRecords()[2]};
+  base.records = {otherRecord(), otherRecord(), variedRecords()[2]};
   base.leadBytes = 77;
   base.oldContents = "old";
   const FileFault faults[] = {FileFault::full,     FileFault::locked, FileFault::denied, FileFault::readOnly,
@@ -177,12 +168,12 @@ TEST(CompiledSheetTest, FailingAndUnusualValuesEndAlikeEvenOnAFullDisk) {
       [](boarddata::UserRecord& r) { r.lastMesgArea = std::numeric_limits<float>::quiet_NaN(); },
   };
   for (std::size_t i = 0; i < std::size(changes); ++i) {
-    boarddata::UserRecord odd = ordinaryRecord();
+    boarddata::UserRecord odd = otherRecord();
     changes[i](odd);
     for (std::size_t capacity : {std::size_t{0}, std::size_t{1536}, std::size_t{2048}, std::size_t{2560},
                                  std::size_t{3072}, std::size_t{100000}}) {
       SheetCase c;
-      c.records = {ordinaryRecord(), odd, ordinaryRecord()};
+      c.records = {otherRecord(), odd, otherRecord()};
       c.leadBytes = 300;
       c.capacity = capacity;
       SCOPED_TRACE("change " + std::to_string(i) + " capacity " + std::to_string(capacity));
@@ -194,7 +185,7 @@ TEST(CompiledSheetTest, FailingAndUnusualValuesEndAlikeEvenOnAFullDisk) {
 TEST(CompiledSheetTest, AnyTitleGivesTheSameHeading) {
   for (const std::string& title : {std::string(), std::string("X"), std::string(300, 'T'), std::string(5000, 'L')}) {
     SheetCase c;
-    c.records = {ordinaryRecord()};
+    c.records = {otherRecord()};
     c.title = title;
     c.leadBytes = 500;
     SCOPED_TRACE(title.size());
@@ -252,36 +243,33 @@ LaidOut layOut(const boarddata::UserRecord& record, float recordNumber, float us
 // The name line for record 100000 of 100000, and the time-left line for -7,
 // as laid out from the compiled lines (│ 0xB3, ├ 0xC3, ─ 0xC4, ┤ 0xB4).
 TEST(CompiledSheetTest, LaysOutTheWorkedExampleLines) {
-  boarddata::UserRecord r = ordinaryRecord();
+  boarddata::UserRecord r = otherRecord();
   r.name = "ALICE";
   r.timeLeftToday = -7;
   const LaidOut out = layOut(r, 100000, 100000);
   ASSERT_TRUE(out.written);
   ASSERT_EQ(out.lines.size(), 23u);
   EXPECT_EQ(out.lines[0], "     KESTRANE v1.2     12-23-2026");
-  EXPECT_EQ(out.lines[2], "    \xB3  Name: ALICE                          \xB3    Record %100000 of %100000    \xB3");
-  EXPECT_EQ(out.lines[12],
-            "    \xB3 Time Left Today:    -7 minutes        \xC3"
-            "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-            "\xC4\xC4\xB4");
+  EXPECT_EQ(out.lines[2], "    " V "  Name: ALICE                          " V "    Record %100000 of %100000    " V);
+  EXPECT_EQ(out.lines[12], "    " V " Time Left Today:    -7 minutes        " DL RULE29 DR);
   std::vector<std::uint16_t> labels = {2170};
   for (std::uint16_t label = 2180; label <= 2390; label += 10) labels.push_back(label);
   EXPECT_EQ(out.labels, labels);
 }
 
 TEST(CompiledSheetTest, LeavesToTheTemplatesOnlyTheValuesItDoesNotLayOut) {
-  EXPECT_TRUE(layOut(ordinaryRecord(), 1, 1).written);
+  EXPECT_TRUE(layOut(otherRecord(), 1, 1).written);
   for (const boarddata::UserRecord& r : variedRecords()) EXPECT_TRUE(layOut(r, 8388607, 8388607).written);
-  boarddata::UserRecord r = ordinaryRecord();
+  boarddata::UserRecord r = otherRecord();
   r.protocol = 256;
   EXPECT_FALSE(layOut(r, 1, 1).written);
-  r = ordinaryRecord();
+  r = otherRecord();
   r.bytesDlToday = 2147483648.0f;
   EXPECT_FALSE(layOut(r, 1, 1).written);
-  r = ordinaryRecord();
+  r = otherRecord();
   r.security = 0.5f;
   EXPECT_FALSE(layOut(r, 1, 1).written);
-  EXPECT_FALSE(layOut(ordinaryRecord(), 4294967296.0f, 4294967296.0f).written);
+  EXPECT_FALSE(layOut(otherRecord(), 4294967296.0f, 4294967296.0f).written);
 }
 
 // ---- straight from the record's bytes ----------------------------------------

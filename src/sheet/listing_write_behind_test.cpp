@@ -18,16 +18,9 @@ namespace {
 
 using host::FileFault;
 using testkit::compareWriteBehind;
+using testkit::otherRecord;
 using testkit::runSheetCase;
 using testkit::SheetCase;
-
-boarddata::UserRecord otherRecord() {
-  boarddata::UserRecord r = testkit::aliceRecord();
-  r.name = "MARIA IVERSON";
-  r.city = "TRONDHEIM, NORWAY";
-  r.numCallsTotal = 1234;
-  return r;
-}
 
 // Three sheets after some bytes, over old contents: about eleven blocks.
 SheetCase threeSheets() {

@@ -9,23 +9,15 @@
 #include "base/failure.h"
 #include "base/program_title.h"
 #include "testkit/failure_capture.h"
-#include "testkit/sample_record.h"
 #include "testkit/fakes.h"
+#include "testkit/sample_record.h"
+#include "testkit/sheet_frame.h"
 
 namespace kestrane::sheet {
 namespace {
 
 using testkit::FixedClock;
 using testkit::RecordingSink;
-
-// Frame bytes of code page 437.
-#define V "\xB3"
-#define DL "\xC3"
-#define DR "\xB4"
-#define RULE29                                                                                                    \
-  "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4" \
-  "\xC4\xC4"
-#define RULE39 RULE29 "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
 
 const std::string topBorder = "    \xDA" RULE39 "\xC2" RULE29 "\xBF";
 const std::string bottomBorder = "    \xC0" RULE39 "\xC1" RULE29 "\xD9";

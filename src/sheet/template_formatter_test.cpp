@@ -11,6 +11,7 @@
 #include "base/failure.h"
 #include "testkit/failure_capture.h"
 #include "testkit/fakes.h"
+#include "testkit/sheet_frame.h"
 
 namespace kestrane::sheet {
 namespace {
@@ -102,14 +103,6 @@ TEST(TemplateFormatterTest, NumberSlotsShowExactDigitsRightAligned) {
     EXPECT_EQ(sink.bytes, "<" + c.rendering + ">" + crlf) << "expected " << c.rendering;
   }
 }
-
-// Frame bytes of code page 437.
-#define V "\xB3"
-#define DL "\xC3"
-#define DR "\xB4"
-#define RULE29                                                                                                    \
-  "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4" \
-  "\xC4\xC4"
 
 TEST(TemplateFormatterTest, WholeSheetLines) {
   const std::string nameTemplate = "    " V "  Name: \\                            \\ " V "    Record ##### of #####    " V;

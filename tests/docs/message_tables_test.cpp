@@ -20,6 +20,7 @@
 #include "boardkit/sample_user.h"
 #include "flow/program.h"
 #include "testkit/fake_file_system.h"
+#include "testkit/fake_host.h"
 #include "testkit/fakes.h"
 
 namespace kestrane {
@@ -145,20 +146,10 @@ const std::string board = home + "/QUORVO";
 const std::string mwork = board + "/MWORK/";
 
 // One run of the program against the fakes, for one way things go wrong.
-class ProgramRun {
+class ProgramRun : public testkit::FakeHost {
  public:
   explicit ProgramRun(const std::vector<UserFields>& users = {boardkit::alice(), boardkit::alice()}) {
-    files.setWorkingDirectory(home);
-    files.addFile(home + "/KESTRANE.CFG", "QUORVO\r\n");
-    files.addFile(mwork + "FAREA.DAT", std::string(1280, '\0'));
-    files.addFile(mwork + "MCONF.DAT", std::string(256, '\0'));
-    std::string records;
-    for (const auto& user : users) {
-      const auto record = encodeUserRecord(user);
-      records.append(reinterpret_cast<const char*>(record.data()), record.size());
-    }
-    files.addFile(mwork + "USERS.DAT", records);
-    files.addFile(mwork + "USERS.SUP", std::string(12 * users.size(), 'S'));
+    testkit::addBoard(files, users);
     files.addFile(home + "/KESTRANE.TXT", "old");
   }
 
@@ -166,7 +157,7 @@ class ProgramRun {
   std::optional<Pair> message() {
     keyboard.keys.push_back("f");
     host::WaitPreparation preparation;
-    host::Host host{files, keyboard, display, printer, clock, systemConsole, preparation};
+    host::Host host = with(preparation);
     flow::runProgram(host);
     const std::string& screen = display.events;
     const auto trap = screen.rfind("\a\n\a");
@@ -181,13 +172,6 @@ class ProgramRun {
     }
     return Pair{std::stoi(match[1]), std::stoi(match[2])};
   }
-
-  testkit::FakeFileSystem files;
-  testkit::FakeKeyboard keyboard;
-  testkit::FakeDisplay display;
-  testkit::FakePrinter printer;
-  testkit::FixedClock clock;
-  testkit::FakeSystemConsole systemConsole;
 };
 
 const FileFault everyFault[] = {FileFault::noPath,   FileFault::noFile, FileFault::denied,       FileFault::locked,

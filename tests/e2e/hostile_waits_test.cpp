@@ -32,6 +32,22 @@ Board manyUsers() {
 // waits for a key.
 std::string keysFor(char destination) { return std::string(1, destination) + std::string(1000, 'x'); }
 
+// A run in the board of `dir` that picks `destination` and never waits for a
+// key.
+RunOptions runTo(const TempDir& dir, char destination) {
+  RunOptions options;
+  options.workingDirectory = dir.path();
+  options.input = keysFor(destination);
+  return options;
+}
+
+// Makes a FIFO at `path` and holds it open at both ends, so that nothing
+// comes out of it and what goes in stays unread; -1 when that fails.
+int heldFifo(const std::string& path) {
+  if (mkfifo(path.c_str(), 0600) != 0) return -1;
+  return open(path.c_str(), O_RDWR);
+}
+
 // Stands in for `lp` on the PATH: the shell script's body; it notes its
 // process id so the test can end it.
 void writeSpooler(const TempDir& dir, const std::string& body) {
@@ -72,17 +88,23 @@ Blocked terminateWhenBlocked(const RunOptions& options) {
   return blocked;
 }
 
+// Blocked, then ended by SIGTERM as its normal end ends it: by itself, with
+// exit status 0.
+::testing::AssertionResult endedAsAtItsEnd(const Blocked& blocked) {
+  if (!blocked.wasBlocked) return ::testing::AssertionFailure() << "never blocked";
+  if (!blocked.ended) return ::testing::AssertionFailure() << "did not end after SIGTERM";
+  if (blocked.result.signal != 0) return ::testing::AssertionFailure() << "ended by signal " << blocked.result.signal;
+  if (blocked.result.exitStatus != 0) {
+    return ::testing::AssertionFailure() << "exit status " << blocked.result.exitStatus;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST(BlockedWaits, StandardOutputThatNobodyReads) {
   TempDir dir;
   writeBoard(dir.path(), manyUsers());
-  RunOptions options;
-  options.workingDirectory = dir.path();
-  options.input = keysFor('s');
-  Blocked blocked = terminateWhenBlocked(options);
-  EXPECT_TRUE(blocked.wasBlocked);
-  EXPECT_TRUE(blocked.ended);
-  EXPECT_EQ(blocked.result.signal, 0);
-  EXPECT_EQ(blocked.result.exitStatus, 0);
+  Blocked blocked = terminateWhenBlocked(runTo(dir, 's'));
+  EXPECT_TRUE(endedAsAtItsEnd(blocked));
   EXPECT_EQ(blocked.result.output.find("Error"), std::string::npos);
 }
 
@@ -90,16 +112,11 @@ TEST(BlockedWaits, ASpoolerThatNeverReads) {
   TempDir dir;
   writeBoard(dir.path(), manyUsers());
   writeSpooler(dir, "exec sleep 600");
-  RunOptions options;
-  options.workingDirectory = dir.path();
-  options.input = keysFor('p');
+  RunOptions options = runTo(dir, 'p');
   options.path = dir / "bin" + ":/usr/bin:/bin";
   Blocked blocked = terminateWhenBlocked(options);
   endSpooler(dir);
-  EXPECT_TRUE(blocked.wasBlocked);
-  EXPECT_TRUE(blocked.ended);
-  EXPECT_EQ(blocked.result.signal, 0);
-  EXPECT_EQ(blocked.result.exitStatus, 0);
+  EXPECT_TRUE(endedAsAtItsEnd(blocked));
   EXPECT_TRUE(blocked.result.output.ends_with("[Esc]? p")) << blocked.result.output;
 }
 
@@ -108,9 +125,7 @@ TEST(BlockedWaits, ASpoolerThatNeverEnds) {
   writeBoard(dir.path(), Board{{alice()}});
   // Takes the whole job, then never exits.
   writeSpooler(dir, "cat > " + (dir / "job") + "\ntouch " + (dir / "taken") + "\nexec sleep 600");
-  RunOptions options;
-  options.workingDirectory = dir.path();
-  options.input = keysFor('p');
+  RunOptions options = runTo(dir, 'p');
   options.path = dir / "bin" + ":/usr/bin:/bin";
   RunningProgram program(options);
   bool taken = false;
@@ -131,19 +146,12 @@ TEST(BlockedWaits, ASpoolerThatNeverEnds) {
 TEST(BlockedWaits, AKestraneTxtFifoWhoseReaderDoesNotRead) {
   TempDir dir;
   writeBoard(dir.path(), manyUsers());
-  ASSERT_EQ(mkfifo((dir / "KESTRANE.TXT").c_str(), 0600), 0);
-  // Holds the FIFO open as a reader that never reads.
-  const int reader = open((dir / "KESTRANE.TXT").c_str(), O_RDWR);
+  // A reader that never reads.
+  const int reader = heldFifo(dir / "KESTRANE.TXT");
   ASSERT_GE(reader, 0);
-  RunOptions options;
-  options.workingDirectory = dir.path();
-  options.input = keysFor('f');
-  Blocked blocked = terminateWhenBlocked(options);
+  Blocked blocked = terminateWhenBlocked(runTo(dir, 'f'));
   close(reader);
-  EXPECT_TRUE(blocked.wasBlocked);
-  EXPECT_TRUE(blocked.ended);
-  EXPECT_EQ(blocked.result.signal, 0);
-  EXPECT_EQ(blocked.result.exitStatus, 0);
+  EXPECT_TRUE(endedAsAtItsEnd(blocked));
   EXPECT_TRUE(blocked.result.output.ends_with("[Esc]? f")) << blocked.result.output;
 }
 
@@ -151,19 +159,12 @@ TEST(BlockedWaits, AKestraneCfgFifoThatSendsNothing) {
   TempDir dir;
   writeBoard(dir.path(), Board{{alice()}});
   fs::remove(dir / "KESTRANE.CFG");
-  ASSERT_EQ(mkfifo((dir / "KESTRANE.CFG").c_str(), 0600), 0);
   // A writer that never writes.
-  const int writer = open((dir / "KESTRANE.CFG").c_str(), O_RDWR);
+  const int writer = heldFifo(dir / "KESTRANE.CFG");
   ASSERT_GE(writer, 0);
-  RunOptions options;
-  options.workingDirectory = dir.path();
-  options.input = keysFor('f');
-  Blocked blocked = terminateWhenBlocked(options);
+  Blocked blocked = terminateWhenBlocked(runTo(dir, 'f'));
   close(writer);
-  EXPECT_TRUE(blocked.wasBlocked);
-  EXPECT_TRUE(blocked.ended);
-  EXPECT_EQ(blocked.result.signal, 0);
-  EXPECT_EQ(blocked.result.exitStatus, 0);
+  EXPECT_TRUE(endedAsAtItsEnd(blocked));
   // The banner, and nothing after it: no message, no prompt.
   EXPECT_NE(blocked.result.output.find("abort the printout."), std::string::npos) << blocked.result.output;
   EXPECT_EQ(blocked.result.output.find("Error"), std::string::npos) << blocked.result.output;
@@ -176,8 +177,7 @@ TEST(BlockedWaits, AKestraneCfgFifoIsReadInOrder) {
   TempDir dir;
   writeBoard(dir.path(), Board{{alice()}});
   fs::remove(dir / "KESTRANE.CFG");
-  ASSERT_EQ(mkfifo((dir / "KESTRANE.CFG").c_str(), 0600), 0);
-  const int writer = open((dir / "KESTRANE.CFG").c_str(), O_RDWR);
+  const int writer = heldFifo(dir / "KESTRANE.CFG");
   ASSERT_GE(writer, 0);
   ASSERT_EQ(write(writer, "BOARD\r\n", 7), 7);
   RunOptions options;

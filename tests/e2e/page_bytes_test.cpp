@@ -45,12 +45,17 @@ Board variedBoard() {
   return board;
 }
 
+// The length of the UTF-8 sequence of a glyph that starts with `lead`.
+std::size_t glyphLength(char lead) {
+  const auto byte = static_cast<unsigned char>(lead);
+  return byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+}
+
 // A row of the pane as its 80 cells, each the UTF-8 bytes of its glyph.
 std::vector<std::string> cellsOf(const std::string& row) {
   std::vector<std::string> cells;
   for (std::size_t i = 0; i < row.size();) {
-    const auto lead = static_cast<unsigned char>(row[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::size_t length = glyphLength(row[i]);
     cells.push_back(row.substr(i, length));
     i += length;
   }
@@ -121,8 +126,7 @@ class ScreenReplay {
       } else if (static_cast<unsigned char>(bytes[i]) < 0x20) {
         ++i;  // the bell
       } else {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::size_t length = glyphLength(bytes[i]);
         if (row_ >= 1 && row_ <= 25 && column_ >= 1 && column_ <= 80) {
           cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)] = bytes.substr(i, length);
         }
@@ -149,16 +153,23 @@ class ScreenReplay {
   bool blankSeen_ = false;
 };
 
+// Lists the board on the screen up to its first sheet, which it returns;
+// from there on what the terminal receives is recorded in `log`.
+std::vector<std::string> firstSheetThenRecord(ProgramInTmux& term, const Board& board, const std::string& log) {
+  term.waitForText("[Esc]?");
+  term.sendText("s");
+  std::vector<std::string> first = term.waitForSheet("Name: " + board.users[0].name);
+  term.recordOutput(log);
+  return first;
+}
+
 TEST(PageBytes, NoBlankScreenIsSentBetweenTwoSheets) {
   TempDir dir;
   const Board board = variedBoard();
   writeBoard(dir.path(), board);
   ProgramInTmux term(dir.path());
-  term.waitForText("[Esc]?");
-  term.sendText("s");
-  ScreenReplay screen(term.waitForSheet("Name: " + board.users[0].name));
   const std::string log = dir / "sent";
-  term.recordOutput(log);
+  ScreenReplay screen(firstSheetThenRecord(term, board, log));
   term.sendText("x");
   term.waitForSheet("Name: " + board.users[1].name);
   settledSize(log);
@@ -173,11 +184,8 @@ TEST(PageBytes, PagesTwoToElevenSendLittleMoreThanTheDifference) {
   const Board board = variedBoard();
   writeBoard(dir.path(), board);
   ProgramInTmux term(dir.path());
-  term.waitForText("[Esc]?");
-  term.sendText("s");
-  std::vector<std::string> last = term.waitForSheet("Name: " + board.users[0].name);
   const std::string log = dir / "sent";
-  term.recordOutput(log);
+  std::vector<std::string> last = firstSheetThenRecord(term, board, log);
   std::size_t needed = 0;
   for (int page = 2; page <= 11; ++page) {
     term.sendText("x");

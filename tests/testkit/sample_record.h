@@ -16,4 +16,15 @@ inline boarddata::UserRecord aliceRecord() {
   return r;
 }
 
+// Alice under another name and with other numbers: a second ordinary record.
+inline boarddata::UserRecord otherRecord() {
+  boarddata::UserRecord r = aliceRecord();
+  r.name = "MARIA IVERSON";
+  r.pword = "SECRET";
+  r.city = "TRONDHEIM, NORWAY";
+  r.security = 100;
+  r.numCallsTotal = 1234;
+  return r;
+}
+
 }  // namespace kestrane::testkit

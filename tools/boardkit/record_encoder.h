@@ -11,15 +11,16 @@ namespace kestrane {
 
 struct UserFields {
   // Texts are written into their fields as they are, cut to the field's
-  // width; the rest of the field is filled with `pad`.
-  std::string name;            // 31
-  std::string pword;           // 16
-  std::string city;            // 31
-  std::string phone;           // 13
-  std::string dob;             // 9
-  std::string firstCall;       // 9
-  std::string lastCall;        // 15
-  std::string lastFileCheck;   // 9
+  // width; the rest of the field is filled with `pad`. Every member has its
+  // initializer, so designated initializers may leave out any of them.
+  std::string name{};           // 31
+  std::string pword{};          // 16
+  std::string city{};           // 31
+  std::string phone{};          // 13
+  std::string dob{};            // 9
+  std::string firstCall{};      // 9
+  std::string lastCall{};       // 15
+  std::string lastFileCheck{};  // 9
   std::int16_t security = 0;
   std::int16_t numCallsTotal = 0;
   std::int16_t timeLeftToday = 0;
@@ -44,8 +45,8 @@ struct UserFields {
   std::int16_t editor = 0;
   std::int16_t chatStatus = 0;
   std::int16_t checkMsgs = 0;
-  std::string subscriberTill;  // 9
-  std::string alias;           // 31
+  std::string subscriberTill{};  // 9
+  std::string alias{};           // 31
   std::int16_t filesDlToday = 0;
   std::int32_t bytesDlToday = 0;
   std::int16_t archiver = 0;

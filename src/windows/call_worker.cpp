@@ -71,7 +71,7 @@ void CallWorker::leaveBehind() {
   CancelSynchronousIo(thread_);
 }
 
-bool CallWorker::make(std::function<void()> call) {
+bool CallWorker::make(std::function<void()> call, Waits::Purpose purpose) {
   if (lost_) return false;
   if (busy_ || (thread_ == nullptr && !start())) {
     // Without a thread of its own the call is made here, as one that
@@ -103,13 +103,13 @@ bool CallWorker::make(std::function<void()> call) {
       const std::int64_t left = prepareAt - nowMs();
       if (left <= 0) {
         // The call is slow to answer: the operator sees the world as it is.
-        waits_.preparation().prepare(kind_);
+        if (prepare_) waits_.preparation().prepare(*prepare_);
         prepared = true;
         continue;
       }
       timeout = static_cast<int>(left);
     }
-    switch (waits_.sleep(shared_->done, timeout, purpose_)) {
+    switch (waits_.sleep(shared_->done, timeout, purpose)) {
       case WaitResult::ready: busy_ = false; return true;
       case WaitResult::stopped: leaveBehind(); return false;
       case WaitResult::nothing: break;

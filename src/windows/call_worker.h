@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "host/wait_preparation.h"
 #include "windows/waits.h"
@@ -32,11 +33,10 @@ class CallWorker {
   // wait at all: a pipe with room takes its bytes at once then.
   static constexpr DWORD atOnceMs = 20;
 
-  // `purpose` is how the waits see the end of each call (Waits::Purpose::
-  // call, destination or share); `kind` what is brought up to date once a
-  // call takes long.
-  CallWorker(Waits& waits, Waits::Purpose purpose, host::WaitKind kind = host::WaitKind::unwatched)
-      : waits_(waits), purpose_(purpose), kind_(kind) {}
+  // `prepare`: what is brought up to date once a call takes long; none for
+  // the calls that take the screen itself on its way.
+  explicit CallWorker(Waits& waits, std::optional<host::WaitKind> prepare = host::WaitKind::unwatched)
+      : waits_(waits), prepare_(prepare) {}
   ~CallWorker();
   CallWorker(const CallWorker&) = delete;
   CallWorker& operator=(const CallWorker&) = delete;
@@ -45,7 +45,9 @@ class CallWorker {
   // ended, false when the wait was given up (the call is left behind). A
   // call met while one is under way (from what brings the world up to
   // date) is made here, directly.
-  bool make(std::function<void()> call);
+  // `purpose` is how the waits see its end (Waits::Purpose::call,
+  // destination or share).
+  bool make(std::function<void()> call, Waits::Purpose purpose = Waits::Purpose::call);
 
   // A call was given up on: every later one gives up at once.
   bool lost() const { return lost_; }
@@ -57,8 +59,7 @@ class CallWorker {
   void leaveBehind();
 
   Waits& waits_;
-  Waits::Purpose purpose_;
-  host::WaitKind kind_;
+  std::optional<host::WaitKind> prepare_;
   std::shared_ptr<Shared> shared_;
   HANDLE thread_ = nullptr;
   bool busy_ = false;

@@ -80,7 +80,7 @@ struct Rig {
 
 TEST(CallWorker, ACallThatAnswersAtOncePreparesNothing) {
   Rig setup;
-  CallWorker worker(setup.waits, Waits::Purpose::call);
+  CallWorker worker(setup.waits);
   auto result = std::make_shared<int>(0);
   ASSERT_TRUE(worker.make([result] { *result = 42; }));
   EXPECT_EQ(*result, 42);
@@ -94,7 +94,7 @@ TEST(CallWorker, ACallThatTakesLongPreparesOnceAsItsWorkerSays) {
   };
   for (const Case& c : {Case{WaitKind::unwatched, 1, 0}, Case{WaitKind::watched, 0, 1}}) {
     Rig setup;
-    CallWorker worker(setup.waits, Waits::Purpose::call, c.kind);
+    CallWorker worker(setup.waits, c.kind);
     ASSERT_TRUE(worker.make([] { Sleep(300); }));
     EXPECT_EQ(setup.preparer.unwatched, c.unwatched);
     EXPECT_EQ(setup.preparer.watched, c.watched);
@@ -108,17 +108,20 @@ TEST(CallWorker, EscOrATerminationEndsTheWaitAndLeavesTheCallBehind) {
   for (const bool esc : {true, false}) {
     Rig setup;
     Held held;
-    CallWorker worker(setup.waits, Waits::Purpose::destination);
+    CallWorker worker(setup.waits);
     const HANDLE event = held.event();
-    EXPECT_FALSE(worker.make([&setup, esc, event] {
-      Sleep(100);
-      if (esc) {
-        setup.keys.typeEsc();
-      } else {
-        setup.termination.request();
-      }
-      WaitForSingleObject(event, INFINITE);
-    })) << esc;
+    EXPECT_FALSE(worker.make(
+        [&setup, esc, event] {
+          Sleep(100);
+          if (esc) {
+            setup.keys.typeEsc();
+          } else {
+            setup.termination.request();
+          }
+          WaitForSingleObject(event, INFINITE);
+        },
+        Waits::Purpose::destination))
+        << esc;
     EXPECT_TRUE(worker.lost());
     EXPECT_TRUE(setup.waits.stopRequested());
     EXPECT_FALSE(worker.make([] {}));
@@ -129,9 +132,9 @@ TEST(CallWorker, EscOrATerminationEndsTheWaitAndLeavesTheCallBehind) {
 TEST(CallWorker, AfterATerminationACallThatEndsAtOnceIsMade) {
   Rig setup;
   setup.termination.request();
-  CallWorker worker(setup.waits, Waits::Purpose::destination);
+  CallWorker worker(setup.waits);
   auto made = std::make_shared<bool>(false);
-  EXPECT_TRUE(worker.make([made] { *made = true; }));
+  EXPECT_TRUE(worker.make([made] { *made = true; }, Waits::Purpose::destination));
   EXPECT_TRUE(*made);
 }
 
@@ -140,10 +143,12 @@ TEST(CallWorker, AfterATerminationACallThatEndsAtOnceIsMade) {
 TEST(CallWorker, InASheetEscIsHeldWhileTheDestinationTakesBytes) {
   Rig setup;
   SheetBeingWritten sheet(setup.preparation);
-  CallWorker worker(setup.waits, Waits::Purpose::destination);
+  CallWorker worker(setup.waits);
   setup.keys.typeEsc();
   // Each call takes 300 ms, and they go on for longer than the grace.
-  for (int call = 0; call < 6; ++call) ASSERT_TRUE(worker.make([] { Sleep(300); })) << call;
+  for (int call = 0; call < 6; ++call) {
+    ASSERT_TRUE(worker.make([] { Sleep(300); }, Waits::Purpose::destination)) << call;
+  }
   EXPECT_FALSE(setup.waits.stopRequested());
   EXPECT_EQ(setup.keys.escKeysHeld(), 1);
 }
@@ -158,28 +163,29 @@ TEST(CallWorker, AGraceEndsAtASecondEscOrAfterASecondOfNothing) {
     bool sheet;
     End end;
   };
-  for (const Case& c : {Case{Waits::Purpose::destination, true, End::secondEsc},
-                        Case{Waits::Purpose::destination, true, End::nothing},
-                        Case{Waits::Purpose::share, false, End::secondEsc},
-                        Case{Waits::Purpose::share, false, End::nothing}}) {
+  for (const Case& c :
+       {Case{Waits::Purpose::destination, true, End::secondEsc}, Case{Waits::Purpose::destination, true, End::nothing},
+        Case{Waits::Purpose::share, false, End::secondEsc}, Case{Waits::Purpose::share, false, End::nothing}}) {
     Rig setup;
     std::optional<SheetBeingWritten> sheet;
     if (c.sheet) sheet.emplace(setup.preparation);
     Held held;
-    CallWorker worker(setup.waits, c.purpose);
+    CallWorker worker(setup.waits);
     setup.keys.typeEsc();
-    ASSERT_TRUE(worker.make([] { Sleep(300); }));
+    ASSERT_TRUE(worker.make([] { Sleep(300); }, c.purpose));
     const HANDLE event = held.event();
     if (c.end == End::secondEsc) {
       // A call that answers in 300 ms, but the second Esc comes first.
-      EXPECT_FALSE(worker.make([&setup] {
-        Sleep(100);
-        setup.keys.typeEsc();
-        Sleep(200);
-      }));
+      EXPECT_FALSE(worker.make(
+          [&setup] {
+            Sleep(100);
+            setup.keys.typeEsc();
+            Sleep(200);
+          },
+          c.purpose));
     } else {
       const ULONGLONG start = GetTickCount64();
-      EXPECT_FALSE(worker.make([event] { WaitForSingleObject(event, INFINITE); }));
+      EXPECT_FALSE(worker.make([event] { WaitForSingleObject(event, INFINITE); }, c.purpose));
       EXPECT_GE(GetTickCount64() - start, 600u);  // the grace, from the last progress
     }
     EXPECT_TRUE(setup.waits.stopRequested());
@@ -189,12 +195,14 @@ TEST(CallWorker, AGraceEndsAtASecondEscOrAfterASecondOfNothing) {
 // Outside a sheet an Esc ends a wait for the destination at once.
 TEST(CallWorker, OutsideASheetEscEndsAWaitForTheDestination) {
   Rig setup;
-  CallWorker worker(setup.waits, Waits::Purpose::destination);
-  EXPECT_FALSE(worker.make([&setup] {
-    Sleep(100);
-    setup.keys.typeEsc();
-    Sleep(300);
-  }));
+  CallWorker worker(setup.waits);
+  EXPECT_FALSE(worker.make(
+      [&setup] {
+        Sleep(100);
+        setup.keys.typeEsc();
+        Sleep(300);
+      },
+      Waits::Purpose::destination));
   EXPECT_TRUE(setup.waits.stopRequested());
 }
 

@@ -55,7 +55,8 @@ void ConsoleKeyboard::discardTyped() {
 }
 
 int ConsoleKeyboard::escKeysHeld() const {
-  return static_cast<int>(std::count_if(keys_.begin(), keys_.end(), [](const std::string& key) { return keys::isEsc(key); }));
+  return static_cast<int>(
+      std::count_if(keys_.begin(), keys_.end(), [](const std::string& key) { return keys::isEsc(key); }));
 }
 
 }  // namespace kestrane::windows

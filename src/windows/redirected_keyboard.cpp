@@ -22,7 +22,7 @@ bool readBlocking(HANDLE input, std::uint8_t* buffer, DWORD want, DWORD& got, Wa
   auto read = std::make_shared<Read>();
   read->bytes.resize(want);
   // Nothing else waits meanwhile: the whole world is brought up to date.
-  CallWorker worker(waits, Waits::Purpose::call, host::WaitKind::watched);
+  CallWorker worker(waits, host::WaitKind::watched);
   const bool ended = worker.make([read, input] {
     read->ok = ReadFile(input, read->bytes.data(), static_cast<DWORD>(read->bytes.size()), &read->got, nullptr) != 0;
   });

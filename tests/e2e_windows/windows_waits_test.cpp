@@ -1,0 +1,103 @@
+// The Windows program in Wine's console while what it waits for does not
+// answer: a pipe on standard output whose reader stops reading. The
+// operator's Esc ends the run there as its normal end does: exit status 0,
+// the console put back.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/board.h"
+#include "e2e/harness.h"
+#include "e2e/listing_support.h"
+
+namespace kestrane::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A listing of 100 sheets is some 170 KB, more than a pipe holds.
+Board manyUsers() {
+  Board board;
+  board.users.assign(100, alice());
+  return board;
+}
+
+// The read end of a FIFO, opened without waiting for a writer, that reads
+// only when told to.
+class Reader {
+ public:
+  explicit Reader(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK)) {}
+  ~Reader() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  bool opened() const { return fd_ >= 0; }
+  // Bytes written and not yet read.
+  int queued() const {
+    int bytes = 0;
+    return ioctl(fd_, FIONREAD, &bytes) == 0 ? bytes : 0;
+  }
+  void take(std::size_t count) {
+    char buffer[256];
+    while (count > 0) {
+      const ssize_t got = read(fd_, buffer, count < sizeof buffer ? count : sizeof buffer);
+      if (got <= 0) return;
+      count -= static_cast<std::size_t>(got);
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+// A thread of the process is inside a write(2) to the FIFO `path` that does
+// not return (Wine writes through a descriptor of its own).
+bool blockedWriting(pid_t pid, const std::string& path) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator(proc + "/task", error)) {
+    try {
+      const std::string call = readFile(task.path() / "syscall");
+      if (!call.starts_with("1 0x")) continue;
+      const int fd = static_cast<int>(std::stol(call.substr(2), nullptr, 16));
+      if (fs::read_symlink(proc + "/fd/" + std::to_string(fd), error) == path) return true;
+    } catch (const std::exception&) {
+      // the thread is gone
+    }
+  }
+  return false;
+}
+
+TEST(WindowsWaits, EscEndsAWriteToAPipeNobodyReads) {
+  TempDir dir;
+  writeBoard(dir.path(), manyUsers());
+  const std::string fifo = dir / "screen.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Reader reader(fifo);
+  ASSERT_TRUE(reader.opened());
+  ProgramInTmux term(dir.path(), {}, "exec >" + fifo);
+  term.waitFor([&](const auto&, auto) { return reader.queued() > 0; }, "the banner in the pipe");
+  reader.take(100);  // and then nothing more
+  // A key for each sheet, until the pipe takes no more.
+  const pid_t pid = term.programPid();
+  for (std::string key = "s"; !blockedWriting(pid, fifo); key = "x") {
+    const int before = reader.queued();
+    term.sendText(key);
+    term.waitFor([&](const auto&, auto) { return reader.queued() != before || blockedWriting(pid, fifo); },
+                 "the next sheet in the pipe");
+  }
+  EXPECT_TRUE(term.running());
+  term.sendKeys("Escape");
+  EXPECT_EQ(term.waitForExit(), 0);
+  EXPECT_TRUE(term.terminalRestored());
+}
+
+}  // namespace
+}  // namespace kestrane::e2e

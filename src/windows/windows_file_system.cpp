@@ -11,6 +11,11 @@
 
 namespace kestrane::windows {
 
+using host::Access;
+using host::EntryKind;
+using host::FileFault;
+using host::FileHandle;
+
 namespace {
 
 constexpr DWORD everySharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;

@@ -28,11 +28,6 @@
 
 namespace kestrane::windows {
 
-using host::Access;
-using host::EntryKind;
-using host::FileFault;
-using host::FileHandle;
-
 class WindowsFileSystem final : public host::FileSystem {
  public:
   // What Windows says a drive's root is (GetDriveTypeW).
@@ -48,29 +43,29 @@ class WindowsFileSystem final : public host::FileSystem {
   std::optional<std::string> driveRoot(char drive) override;
   std::optional<std::vector<std::string>> driveDirectory(char drive) override;
 
-  FileFault lookUp(const std::string& path, EntryKind& kind) override;
-  FileFault listDirectory(const std::string& path, std::vector<std::string>& names) override;
-  FileFault open(const std::string& path, Access access, FileHandle& handle) override;
-  FileFault create(const std::string& path) override;
-  FileFault openOutput(const std::string& path, bool create, FileHandle& handle, bool& regular) override;
-  bool sameFile(FileHandle a, FileHandle b) override;
-  bool isOrdinaryFile(FileHandle handle) override;
-  FileFault size(FileHandle handle, std::uint64_t& bytes) override;
-  FileFault readAt(FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
+  host::FileFault lookUp(const std::string& path, host::EntryKind& kind) override;
+  host::FileFault listDirectory(const std::string& path, std::vector<std::string>& names) override;
+  host::FileFault open(const std::string& path, host::Access access, host::FileHandle& handle) override;
+  host::FileFault create(const std::string& path) override;
+  host::FileFault openOutput(const std::string& path, bool create, host::FileHandle& handle, bool& regular) override;
+  bool sameFile(host::FileHandle a, host::FileHandle b) override;
+  bool isOrdinaryFile(host::FileHandle handle) override;
+  host::FileFault size(host::FileHandle handle, std::uint64_t& bytes) override;
+  host::FileFault readAt(host::FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
                    std::size_t& got) override;
-  FileFault write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
-  FileFault writeStream(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
-  FileFault truncate(FileHandle handle) override;
-  FileFault close(FileHandle handle) override;
+  host::FileFault write(host::FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
+  host::FileFault writeStream(host::FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
+  host::FileFault truncate(host::FileHandle handle) override;
+  host::FileFault close(host::FileHandle handle) override;
 
  private:
   struct Open {
     HANDLE handle;
     bool remote;  // on a network drive
   };
-  const Open* openOf(FileHandle handle) const;
-  HANDLE handleOf(FileHandle handle) const;
-  FileHandle adopt(HANDLE handle, bool remote);
+  const Open* openOf(host::FileHandle handle) const;
+  HANDLE handleOf(host::FileHandle handle) const;
+  host::FileHandle adopt(HANDLE handle, bool remote);
   // The path is on a network drive.
   bool remote(const std::string& path);
   // Makes `call` here, or as a long call when `remote`; false when the wait
@@ -81,8 +76,8 @@ class WindowsFileSystem final : public host::FileSystem {
   CallWorker calls_;
   char currentDrive_ = 'C';
   std::optional<std::vector<std::string>> workingDirectory_;
-  std::map<FileHandle, Open> handles_;
-  FileHandle nextHandle_ = 3;
+  std::map<host::FileHandle, Open> handles_;
+  host::FileHandle nextHandle_ = 3;
   std::array<std::optional<bool>, 26> remoteDrives_{};  // drives asked about
 };
 

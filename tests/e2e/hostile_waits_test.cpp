@@ -21,13 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A listing of 100 sheets is some 170 KB, more than a pipe holds.
-Board manyUsers() {
-  Board board;
-  board.users.assign(100, alice());
-  return board;
-}
-
 // Keys for every poll of the listing, and more, so that the program never
 // waits for a key.
 std::string keysFor(char destination) { return std::string(1, destination) + std::string(1000, 'x'); }
@@ -74,7 +67,7 @@ Blocked terminateWhenBlocked(const RunOptions& options) {
 
 TEST(BlockedWaits, StandardOutputThatNobodyReads) {
   TempDir dir;
-  writeBoard(dir.path(), manyUsers());
+  writeBoard(dir.path(), manyAlices());
   RunOptions options;
   options.workingDirectory = dir.path();
   options.input = keysFor('s');
@@ -88,7 +81,7 @@ TEST(BlockedWaits, StandardOutputThatNobodyReads) {
 
 TEST(BlockedWaits, ASpoolerThatNeverReads) {
   TempDir dir;
-  writeBoard(dir.path(), manyUsers());
+  writeBoard(dir.path(), manyAlices());
   writeSpooler(dir, "exec sleep 600");
   RunOptions options;
   options.workingDirectory = dir.path();
@@ -130,7 +123,7 @@ TEST(BlockedWaits, ASpoolerThatNeverEnds) {
 
 TEST(BlockedWaits, AKestraneTxtFifoWhoseReaderDoesNotRead) {
   TempDir dir;
-  writeBoard(dir.path(), manyUsers());
+  writeBoard(dir.path(), manyAlices());
   ASSERT_EQ(mkfifo((dir / "KESTRANE.TXT").c_str(), 0600), 0);
   // Holds the FIFO open as a reader that never reads.
   const int reader = open((dir / "KESTRANE.TXT").c_str(), O_RDWR);

@@ -96,14 +96,8 @@ TEST(WindowsShare, EscEndsTheRunWhileTheShareHoldsAReadOfUsersDat) {
   // The screen as drawn before the call, the key echoed.
   std::vector<std::string> wanted = promptScreen();
   wanted[12] += " s";
-  term.waitFor(
-      [&](const auto& rows, auto) {
-        for (std::size_t r = 0; r < wanted.size(); ++r) {
-          if (r >= rows.size() || rows[r] != wanted[r]) return false;
-        }
-        return true;
-      },
-      "for the screen as drawn before the call");
+  term.waitFor([&](const auto& rows, auto) { return showsRows(rows, wanted); },
+               "for the screen as drawn before the call");
   const pid_t pid = term.programPid();
   term.sendKeys("Escape");
   term.waitFor([&](const auto&, auto) { return mainThreadEnded(pid); }, "the run to end");

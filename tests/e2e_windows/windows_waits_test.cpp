@@ -21,13 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A listing of 100 sheets is some 170 KB, more than a pipe holds.
-Board manyUsers() {
-  Board board;
-  board.users.assign(100, alice());
-  return board;
-}
-
 // The read end of a FIFO, opened without waiting for a writer, that reads
 // only when told to.
 class Reader {
@@ -77,7 +70,7 @@ bool blockedWriting(pid_t pid, const std::string& path) {
 
 TEST(WindowsWaits, EscEndsAWriteToAPipeNobodyReads) {
   TempDir dir;
-  writeBoard(dir.path(), manyUsers());
+  writeBoard(dir.path(), manyAlices());
   const std::string fifo = dir / "screen.fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   Reader reader(fifo);

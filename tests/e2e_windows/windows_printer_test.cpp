@@ -4,8 +4,12 @@
 // in a prefix of its own, whose registry holds the spooler's printers.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "e2e/board.h"
 #include "e2e/cups_scheduler.h"
@@ -51,6 +55,46 @@ TEST(WindowsPrinter, NoPrinterGivesPrinterError) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.output.ends_with(" Output to [S]creen, [P]rinter, [F]ile or [Esc]? p\nPrinter error.\n"))
       << result.output;
+}
+
+// A thread of the process sleeps in poll(2): the spooler's client waiting
+// for the scheduler's answer (Wine's own waits read their server's pipe).
+bool waitingForTheScheduler(pid_t pid) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    try {
+      if (readFile(task.path() / "syscall").starts_with("7 ")) return true;
+    } catch (const std::exception&) {
+      // the thread is gone
+    }
+  }
+  return false;
+}
+
+// A scheduler that has stopped answering: the spooler's call waits for it,
+// and Esc ends the run there as its normal end does.
+TEST(WindowsPrinter, EscEndsTheRunWhileTheSchedulerDoesNotAnswer) {
+  TempDir dir;
+  writeBoard(dir.path(), Board{{alice(), alice()}});
+  SocketPrinter printer;
+  std::unique_ptr<CupsScheduler> scheduler;
+  ASSERT_NO_THROW(scheduler = std::make_unique<CupsScheduler>());
+  ASSERT_NO_THROW(scheduler->addRawQueue(queue, printer.uri()));
+  scheduler->command({"lpadmin", "-d", queue});
+  std::vector<std::string> environment = scheduler->clientEnvironment();
+  environment.push_back("KESTRANE_TEST_WINEPREFIX=" KESTRANE_PRINTER_WINE_PREFIX);
+  ProgramInTmux term(dir.path(), environment);
+  term.waitForText("[Esc]?");
+  kill(scheduler->pid(), SIGSTOP);
+  term.sendText("p");
+  const pid_t pid = term.programPid();
+  term.waitFor([&](const auto&, auto) { return waitingForTheScheduler(pid) || !term.running(); }, "the spooler's call");
+  EXPECT_TRUE(term.running());
+  term.sendKeys("Escape");
+  EXPECT_EQ(term.waitForExit(), 0);
+  kill(scheduler->pid(), SIGCONT);
+  EXPECT_TRUE(term.terminalRestored());
 }
 
 }  // namespace

@@ -68,6 +68,23 @@ bool blockedWriting(pid_t pid, const std::string& path) {
   return false;
 }
 
+// A thread of the process is inside a read(2) of the FIFO `path`.
+bool readingFrom(pid_t pid, const std::string& path) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator(proc + "/task", error)) {
+    try {
+      const std::string call = readFile(task.path() / "syscall");
+      if (!call.starts_with("0 0x")) continue;
+      const int fd = static_cast<int>(std::stol(call.substr(2), nullptr, 16));
+      if (fs::read_symlink(proc + "/fd/" + std::to_string(fd), error) == path) return true;
+    } catch (const std::exception&) {
+      // the thread is gone
+    }
+  }
+  return false;
+}
+
 TEST(WindowsWaits, EscEndsAWriteToAPipeNobodyReads) {
   TempDir dir;
   writeBoard(dir.path(), manyAlices());
@@ -90,6 +107,26 @@ TEST(WindowsWaits, EscEndsAWriteToAPipeNobodyReads) {
   term.sendKeys("Escape");
   EXPECT_EQ(term.waitForExit(), 0);
   EXPECT_TRUE(term.terminalRestored());
+}
+
+// Standard input from a FIFO that sends nothing, in a console: Ctrl-C there
+// is a termination request, and it ends the wait for the next byte.
+TEST(WindowsWaits, CtrlCEndsAWaitForAPipeOnStandardInputThatSendsNothing) {
+  TempDir dir;
+  writeBoard(dir.path(), Board{{alice()}});
+  const std::string fifo = dir / "keys.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Held open for writing and never written to.
+  const int writer = open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  ProgramInTmux term(dir.path(), {}, "exec <" + fifo);
+  term.waitForText("[Esc]?");
+  const pid_t pid = term.programPid();
+  term.waitFor([&](const auto&, auto) { return readingFrom(pid, fifo); }, "the read of the next byte");
+  term.sendKeys("C-c");
+  EXPECT_EQ(term.waitForExit(), 0);
+  EXPECT_TRUE(term.terminalRestored());
+  close(writer);
 }
 
 }  // namespace

@@ -52,9 +52,10 @@ class WindowsFileSystem final : public host::FileSystem {
   bool isOrdinaryFile(host::FileHandle handle) override;
   host::FileFault size(host::FileHandle handle, std::uint64_t& bytes) override;
   host::FileFault readAt(host::FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
-                   std::size_t& got) override;
+                         std::size_t& got) override;
   host::FileFault write(host::FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
-  host::FileFault writeStream(host::FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
+  host::FileFault writeStream(host::FileHandle handle, std::span<const std::uint8_t> bytes,
+                              std::size_t& written) override;
   host::FileFault truncate(host::FileHandle handle) override;
   host::FileFault close(host::FileHandle handle) override;
 

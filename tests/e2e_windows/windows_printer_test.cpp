@@ -21,24 +21,35 @@ namespace {
 
 const std::string queue = "KESTRANE-WINDOWS";
 
+// The private scheduler with the raw queue to `printer` as the default, and
+// the environment that sends Wine's spooler there.
+struct Scheduler {
+  std::unique_ptr<CupsScheduler> cups;
+  std::vector<std::string> environment;
+  explicit Scheduler(const SocketPrinter& printer) {
+    cups = std::make_unique<CupsScheduler>();
+    cups->addRawQueue(queue, printer.uri());
+    cups->command({"lpadmin", "-d", queue});
+    environment = cups->clientEnvironment();
+    environment.push_back("KESTRANE_TEST_WINEPREFIX=" KESTRANE_PRINTER_WINE_PREFIX);
+  }
+};
+
 TEST(WindowsPrinter, TheListingReachesThePrinterAsOneRawJob) {
   TempDir dir;
   writeBoard(dir.path(), Board{{alice(), alice()}});
   SocketPrinter printer;
-  std::unique_ptr<CupsScheduler> scheduler;
-  ASSERT_NO_THROW(scheduler = std::make_unique<CupsScheduler>());
-  ASSERT_NO_THROW(scheduler->addRawQueue(queue, printer.uri()));
-  scheduler->command({"lpadmin", "-d", queue});
+  std::unique_ptr<Scheduler> scheduler;
+  ASSERT_NO_THROW(scheduler = std::make_unique<Scheduler>(printer));
 
   RunOptions options;
   options.workingDirectory = dir.path();
   options.input = "p" + std::string(4, 'x');
-  options.environment = scheduler->clientEnvironment();
-  options.environment.push_back("KESTRANE_TEST_WINEPREFIX=" KESTRANE_PRINTER_WINE_PREFIX);
+  options.environment = scheduler->environment;
   const RunResult result = runRedirected(options);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output.find("Printer error."), std::string::npos) << result.output;
-  ASSERT_TRUE(printer.waitForJobs(1)) << result.output << scheduler->errorLog();
+  ASSERT_TRUE(printer.waitForJobs(1)) << result.output << scheduler->cups->errorLog();
   EXPECT_EQ(printer.jobs(), std::vector<std::string>{aliceListingInFile(2)});
 }
 
@@ -78,22 +89,18 @@ TEST(WindowsPrinter, EscEndsTheRunWhileTheSchedulerDoesNotAnswer) {
   TempDir dir;
   writeBoard(dir.path(), Board{{alice(), alice()}});
   SocketPrinter printer;
-  std::unique_ptr<CupsScheduler> scheduler;
-  ASSERT_NO_THROW(scheduler = std::make_unique<CupsScheduler>());
-  ASSERT_NO_THROW(scheduler->addRawQueue(queue, printer.uri()));
-  scheduler->command({"lpadmin", "-d", queue});
-  std::vector<std::string> environment = scheduler->clientEnvironment();
-  environment.push_back("KESTRANE_TEST_WINEPREFIX=" KESTRANE_PRINTER_WINE_PREFIX);
-  ProgramInTmux term(dir.path(), environment);
+  std::unique_ptr<Scheduler> scheduler;
+  ASSERT_NO_THROW(scheduler = std::make_unique<Scheduler>(printer));
+  ProgramInTmux term(dir.path(), scheduler->environment);
   term.waitForText("[Esc]?");
-  kill(scheduler->pid(), SIGSTOP);
+  kill(scheduler->cups->pid(), SIGSTOP);
   term.sendText("p");
   const pid_t pid = term.programPid();
   term.waitFor([&](const auto&, auto) { return waitingForTheScheduler(pid) || !term.running(); }, "the spooler's call");
   EXPECT_TRUE(term.running());
   term.sendKeys("Escape");
   EXPECT_EQ(term.waitForExit(), 0);
-  kill(scheduler->pid(), SIGCONT);
+  kill(scheduler->cups->pid(), SIGCONT);
   EXPECT_TRUE(term.terminalRestored());
 }
 

@@ -50,16 +50,17 @@ class Reader {
   int fd_;
 };
 
-// A thread of the process is inside a write(2) to the FIFO `path` that does
-// not return (Wine writes through a descriptor of its own).
-bool blockedWriting(pid_t pid, const std::string& path) {
+// A thread of the process is inside the system call `number` (read 0,
+// write 1) on the FIFO `path`: Wine makes it through a descriptor of its own.
+bool inCallOn(pid_t pid, int number, const std::string& path) {
   const std::string proc = "/proc/" + std::to_string(pid);
+  const std::string prefix = std::to_string(number) + " 0x";
   std::error_code error;
   for (const auto& task : fs::directory_iterator(proc + "/task", error)) {
     try {
       const std::string call = readFile(task.path() / "syscall");
-      if (!call.starts_with("1 0x")) continue;
-      const int fd = static_cast<int>(std::stol(call.substr(2), nullptr, 16));
+      if (!call.starts_with(prefix)) continue;
+      const int fd = static_cast<int>(std::stol(call.substr(prefix.size() - 2), nullptr, 16));
       if (fs::read_symlink(proc + "/fd/" + std::to_string(fd), error) == path) return true;
     } catch (const std::exception&) {
       // the thread is gone
@@ -67,23 +68,8 @@ bool blockedWriting(pid_t pid, const std::string& path) {
   }
   return false;
 }
-
-// A thread of the process is inside a read(2) of the FIFO `path`.
-bool readingFrom(pid_t pid, const std::string& path) {
-  const std::string proc = "/proc/" + std::to_string(pid);
-  std::error_code error;
-  for (const auto& task : fs::directory_iterator(proc + "/task", error)) {
-    try {
-      const std::string call = readFile(task.path() / "syscall");
-      if (!call.starts_with("0 0x")) continue;
-      const int fd = static_cast<int>(std::stol(call.substr(2), nullptr, 16));
-      if (fs::read_symlink(proc + "/fd/" + std::to_string(fd), error) == path) return true;
-    } catch (const std::exception&) {
-      // the thread is gone
-    }
-  }
-  return false;
-}
+bool blockedWriting(pid_t pid, const std::string& path) { return inCallOn(pid, 1, path); }
+bool readingFrom(pid_t pid, const std::string& path) { return inCallOn(pid, 0, path); }
 
 TEST(WindowsWaits, EscEndsAWriteToAPipeNobodyReads) {
   TempDir dir;

@@ -51,3 +51,5 @@ endif()
 
 add_executable(kestrane-hold-file tests/windows/hold_file.cpp)
 target_link_options(kestrane-hold-file PRIVATE -static -municode)
+add_executable(kestrane-touch-console tests/windows/touch_console.cpp)
+target_link_options(kestrane-touch-console PRIVATE -static -municode)

@@ -10,8 +10,9 @@ if(NOT KESTRANE_WINDOWS_BUILD)
 endif()
 
 # The Windows program as a Linux command: wine64 in the Windows build's
-# private prefix, or in the one KESTRANE_TEST_WINEPREFIX names. The printer
-# test has a prefix of its own: Wine keeps the spooler's printers, as it
+# private prefix, or in the one KESTRANE_TEST_WINEPREFIX names. The tests of
+# a network drive have one whose drives M: and N: are network drives. The
+# printer test has a prefix of its own: Wine keeps the spooler's printers, as it
 # finds them in CUPS, in the prefix's registry, and a program started
 # without the test's CUPS server would take the test's printer away.
 set(KESTRANE_WINDOWS_COMMAND ${CMAKE_CURRENT_BINARY_DIR}/kestrane-wine)
@@ -32,13 +33,16 @@ target_compile_definitions(windows_e2e_tests PRIVATE
   KESTRANE_WINE_RUN="${CMAKE_CURRENT_SOURCE_DIR}/scripts/wine-run.sh"
   KESTRANE_WINE_PREFIX="${KESTRANE_WINDOWS_BUILD}/wine"
   KESTRANE_PRINTER_WINE_PREFIX="${KESTRANE_WINDOWS_BUILD}/wine-printer"
+  KESTRANE_SHARE_WINE_PREFIX="${KESTRANE_WINDOWS_BUILD}/wine-share"
   KESTRANE_HOLD_FILE="${KESTRANE_WINDOWS_BUILD}/kestrane-hold-file.exe"
+  KESTRANE_TOUCH_CONSOLE="${KESTRANE_WINDOWS_BUILD}/kestrane-touch-console.exe"
+  KESTRANE_CONSOLE_WINE_PREFIX="${KESTRANE_WINDOWS_BUILD}/wine-console"
   KESTRANE_WINDOWS_EXE="${KESTRANE_WINDOWS_BUILD}/kestrane.exe"
   KESTRANE_BATCH="${CMAKE_CURRENT_BINARY_DIR}/kestrane-batch"
   KESTRANE_BOARD_WRITER="$<TARGET_FILE:kestrane-board>"
   KESTRANE_FAULT_SHARE="$<TARGET_FILE:kestrane-fault-share>"
   KESTRANE_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-add_dependencies(windows_e2e_tests kestrane kestrane-board)
+add_dependencies(windows_e2e_tests kestrane kestrane-board kestrane-fault-share)
 gtest_discover_tests(windows_e2e_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES
                      PROPERTIES TIMEOUT ${KESTRANE_E2E_TEST_TIMEOUT} LABELS windows)
 

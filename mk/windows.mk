@@ -33,6 +33,8 @@ windows-test: packages-windows packages-test build/windows/build.ninja
 	cmake --build build/windows -j $(JOBS)
 	scripts/wine-prefix.sh build/windows/wine
 	scripts/wine-prefix.sh build/windows/wine-printer
+	scripts/wine-prefix.sh build/windows/wine-share m: n:
+	scripts/wine-prefix.sh build/windows/wine-console
 	cd build/windows && ctest --output-on-failure -j $(JOBS)
 	@if [ ! -f build/windows-e2e/build.ninja ]; then \
 	  set -x; cmake -S . -B build/windows-e2e -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_WERROR=ON \

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "console/transcript_display.h"
 #include "flow/program.h"
 #include "host/host.h"
 #include "host/wait_preparation.h"
@@ -18,7 +19,6 @@
 #include "posix/system_clock.h"
 #include "posix/terminal_and_signal_settings.h"
 #include "posix/terminal_keyboard.h"
-#include "posix/transcript_display.h"
 #include "posix/tty_display.h"
 
 int main() {
@@ -50,7 +50,7 @@ int main() {
   FdTerminalLink terminal(STDOUT_FILENO, waits);
   FdOutputPort standardOutput(STDOUT_FILENO, waits);
   std::unique_ptr<TtyDisplay> ttyDisplay;
-  std::unique_ptr<TranscriptDisplay> transcript;
+  std::unique_ptr<kestrane::console::TranscriptDisplay> transcript;
   Display* display = nullptr;
   if (isatty(STDOUT_FILENO)) {
     ttyDisplay = std::make_unique<TtyDisplay>(terminal);
@@ -58,7 +58,7 @@ int main() {
     events.setResizeHandler([&ttyDisplay] { ttyDisplay->refresh(); });
     display = ttyDisplay.get();
   } else {
-    transcript = std::make_unique<TranscriptDisplay>(standardOutput);
+    transcript = std::make_unique<kestrane::console::TranscriptDisplay>(standardOutput);
     display = transcript.get();
   }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "console/transcript_display.h"
 #include "flow/program.h"
 #include "host/host.h"
 #include "host/wait_preparation.h"
@@ -13,9 +14,9 @@
 #include "windows/console_modes.h"
 #include "windows/redirected_keyboard.h"
 #include "windows/spooler_printer.h"
+#include "windows/standard_output.h"
 #include "windows/system_clock.h"
 #include "windows/termination.h"
-#include "windows/transcript_display.h"
 #include "windows/waits.h"
 #include "windows/windows_file_system.h"
 #include "windows/windows_system_console.h"
@@ -53,7 +54,8 @@ int main() {
 
   WindowsConsoleScreen screen(output);
   std::unique_ptr<ConsoleDisplay> consoleDisplay;
-  std::unique_ptr<TranscriptDisplay> transcript;
+  StandardOutput standardOutput(output, waits);
+  std::unique_ptr<kestrane::console::TranscriptDisplay> transcript;
   Display* display = nullptr;
   if (isConsole(output)) {
     consoleDisplay = std::make_unique<ConsoleDisplay>(screen);
@@ -66,14 +68,14 @@ int main() {
     }
     display = consoleDisplay.get();
   } else {
-    transcript = std::make_unique<TranscriptDisplay>(output);
+    transcript = std::make_unique<kestrane::console::TranscriptDisplay>(standardOutput);
     display = transcript.get();
   }
 
   WindowsSpooler spooler;
   SpoolerPrinter printer(spooler, waits);
   SystemClock clock;
-  WindowsSystemConsole systemConsole(input, output);
+  WindowsSystemConsole systemConsole(input, output, standardOutput);
   // The system console shares standard output with the display.
   systemConsole.setBeforeFirstWrite([&consoleDisplay, &transcript] {
     if (consoleDisplay) consoleDisplay->release();

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "posix/transcript_display.h"
 #include "posix/tty_display.h"
 
 namespace kestrane::posix {
@@ -199,40 +198,6 @@ TEST(TtyDisplay, AfterReleaseLeavesTheTerminalAlone) {
   display.present(s);
   display.finish();
   EXPECT_EQ(link.take(), "");
-}
-
-class StringPort final : public OutputPort {
- public:
-  std::string sent;
-  void send(std::string_view bytes) override { sent.append(bytes); }
-};
-
-TEST(TranscriptDisplay, WritesEventsAsPlainText) {
-  StringPort port;
-  TranscriptDisplay display(port);
-  display.cleared();
-  for (int b : {0x4F, 0x4B, 0xC4, 0x00, 0xFF}) display.shown(static_cast<std::uint8_t>(b));
-  display.newRow();
-  display.bell();
-  display.shown('a');
-  display.cursorLeft();
-  display.shown('b');
-  EXPECT_EQ(port.sent, "");  // held until a present
-  display.present(ScreenImage{});
-  EXPECT_EQ(port.sent, "\fOK\u2500  \na\bb");
-  display.shown('z');
-  display.finish();
-  EXPECT_EQ(port.sent, "\fOK\u2500  \na\bbz");
-}
-
-TEST(TranscriptDisplay, WritesOutAtTheEnd) {
-  StringPort port;
-  {
-    TranscriptDisplay display(port);
-    display.shown('x');
-    display.newRow();
-  }
-  EXPECT_EQ(port.sent, "x\n");
 }
 
 }  // namespace

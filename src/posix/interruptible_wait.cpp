@@ -64,30 +64,12 @@ bool Waits::endNow() {
   return true;
 }
 
-void Waits::noteProgress() {
-  if (escDeferred_) lastProgressNs_ = nowNs();
-}
+void Waits::noteProgress() { grace_.noteProgress(nowNs()); }
 
 bool Waits::graceEnds(int& timeoutMs) {
   if (stopRequested()) return true;
   if (keys_ == nullptr) return false;
-  if (!escDeferred_) {
-    const int held = keys_->escKeysHeld();
-    if (held == 0) return false;
-    // The first Esc: the wait goes on (the sheet is finished, the call
-    // may answer); one typed right behind it is the second.
-    if (held > 1) return endNow();
-    escDeferred_ = true;
-    escKeysAtDeferral_ = keys_->escKeysTyped();
-    lastProgressNs_ = nowNs();
-  } else if (keys_->escKeysTyped() > escKeysAtDeferral_) {
-    return endNow();
-  }
-  const std::int64_t leftNs = lastProgressNs_ + std::int64_t{escGraceMs} * 1'000'000 - nowNs();
-  if (leftNs <= 0) return endNow();
-  const int leftMs = static_cast<int>((leftNs + 999'999) / 1'000'000);
-  if (timeoutMs < 0 || leftMs < timeoutMs) timeoutMs = leftMs;
-  return false;
+  return grace_.ends(*keys_, nowNs(), timeoutMs) && endNow();
 }
 
 WaitResult Waits::sleep(int fd, short events, int timeoutMs, Purpose purpose) {

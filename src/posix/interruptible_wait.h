@@ -19,6 +19,7 @@
 #include <span>
 #include <string_view>
 
+#include "host/esc_grace.h"
 #include "host/wait_preparation.h"
 #include "posix/signal_events.h"
 
@@ -55,7 +56,7 @@ class Waits {
  public:
   // How long a destination may take nothing after an Esc met while a sheet
   // is written before the run ends at once.
-  static constexpr int escGraceMs = 1000;
+  static constexpr int escGraceMs = EscGrace::escGraceMs;
 
   // Every wait of the program goes through one Waits, handed by reference to
   // whatever may wait, at its construction.
@@ -117,11 +118,8 @@ class Waits {
   SignalEvents& events_;
   WaitPreparation& preparation_;
   WatchedKeys* keys_ = nullptr;
-  // An Esc met while a sheet was written: how many Esc keys had been typed
-  // then, and when the destination last took bytes since.
-  bool escDeferred_ = false;
-  std::uint64_t escKeysAtDeferral_ = 0;
-  std::int64_t lastProgressNs_ = 0;
+  // An Esc met while a sheet was written, and how the wait went since.
+  EscGrace grace_;
 };
 
 // The one write loop for a descriptor that may take nothing for long (a

@@ -4,16 +4,12 @@
 
 #include <string_view>
 
+#include "console/byte_sink.h"
 #include "posix/interruptible_wait.h"
 
 namespace kestrane::posix {
 
-class OutputPort {
- public:
-  virtual ~OutputPort() = default;
-  // Sends every byte; a failure to send is not reported (a screen never fails).
-  virtual void send(std::string_view bytes) = 0;
-};
+using OutputPort = console::ByteSink;
 
 // The bytes go through the one write loop, writeWhenReady(): a termination
 // request or Esc ends a wait for the descriptor

@@ -23,7 +23,10 @@ void ConsoleKeyboard::service() {
       if (record.EventType != KEY_EVENT) continue;
       const std::optional<std::string> key = pcKeyOfEvent(record.Event.KeyEvent);
       if (!key) continue;
-      for (WORD n = std::max<WORD>(record.Event.KeyEvent.wRepeatCount, 1); n > 0; --n) keys_.push_back(*key);
+      for (WORD n = std::max<WORD>(record.Event.KeyEvent.wRepeatCount, 1); n > 0; --n) {
+        keys_.push_back(*key);
+        if (keys::isEsc(*key)) ++escKeysTyped_;
+      }
     }
     if (resized && resizeHandler_) resizeHandler_();
   }
@@ -51,8 +54,9 @@ void ConsoleKeyboard::discardTyped() {
   keys_.clear();
 }
 
-bool ConsoleKeyboard::escHeld() const {
-  return std::any_of(keys_.begin(), keys_.end(), [](const std::string& key) { return keys::isEsc(key); });
+int ConsoleKeyboard::escKeysHeld() const {
+  return static_cast<int>(
+      std::count_if(keys_.begin(), keys_.end(), [](const std::string& key) { return keys::isEsc(key); }));
 }
 
 }  // namespace kestrane::windows

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -15,9 +16,7 @@
 
 namespace kestrane::windows {
 
-using namespace host;
-
-class ConsoleKeyboard final : public Keyboard, public WatchedKeys {
+class ConsoleKeyboard final : public host::Keyboard, public WatchedKeys {
  public:
   // `input` is the console's input handle; every sleep goes through `waits`,
   // which watch this keyboard for as long as it lives.
@@ -35,7 +34,8 @@ class ConsoleKeyboard final : public Keyboard, public WatchedKeys {
   // WatchedKeys, for the other waits of the program.
   HANDLE inputHandle() const override { return input_; }
   void takeTyped() override { service(); }
-  bool escHeld() const override;
+  int escKeysHeld() const override;
+  std::uint64_t escKeysTyped() const override { return escKeysTyped_; }
 
  private:
   // Reads the events the console holds, without waiting.
@@ -44,6 +44,7 @@ class ConsoleKeyboard final : public Keyboard, public WatchedKeys {
   HANDLE input_;
   Waits& waits_;
   std::deque<std::string> keys_;
+  std::uint64_t escKeysTyped_ = 0;
   std::function<void()> resizeHandler_;
 };
 

@@ -1,8 +1,38 @@
 #include "windows/redirected_keyboard.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "windows/call_worker.h"
+
 namespace kestrane::windows {
 
-using namespace host;
+namespace {
+
+// A read of a pipe that blocks until its bytes come, made on a worker so
+// that the wait for it watches the termination event: false when the wait
+// was given up, or the read failed or found the end.
+bool readBlocking(HANDLE input, std::uint8_t* buffer, DWORD want, DWORD& got, Waits& waits) {
+  struct Read {
+    std::vector<std::uint8_t> bytes;
+    DWORD got = 0;
+    bool ok = false;
+  };
+  auto read = std::make_shared<Read>();
+  read->bytes.resize(want);
+  // Nothing else waits meanwhile: the whole world is brought up to date.
+  CallWorker worker(waits, host::WaitKind::watched);
+  const bool ended = worker.make([read, input] {
+    read->ok = ReadFile(input, read->bytes.data(), static_cast<DWORD>(read->bytes.size()), &read->got, nullptr) != 0;
+  });
+  if (!ended || !read->ok || read->got == 0) return false;
+  got = std::min(read->got, want);
+  std::copy_n(read->bytes.begin(), got, buffer);
+  return true;
+}
+
+}  // namespace
 
 RedirectedKeyboard::RedirectedKeyboard(HANDLE input, Waits& waits) : input_(input), waits_(waits) {
   const DWORD type = GetFileType(input_);
@@ -28,8 +58,10 @@ bool RedirectedKeyboard::fill() {
         if (GetLastError() != ERROR_NOT_SUPPORTED) return false;  // the writer is gone
         // A pipe whose contents cannot be told (a Unix pipe under Wine):
         // the read takes what comes, once some has.
-        waits_.beforeBlockingCall();
-        break;
+        DWORD got = 0;
+        if (!readBlocking(input_, buffer_, want, got, waits_)) return false;
+        filled_ = got;
+        return true;
       }
       if (available > 0) {
         if (available < want) want = available;

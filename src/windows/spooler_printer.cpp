@@ -3,9 +3,12 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <memory>
+#include <utility>
+
 namespace kestrane::windows {
 
-using namespace host;
+using host::PrinterFault;
 
 std::uint32_t WindowsSpooler::openDefaultPrinter() {
   DWORD length = 0;
@@ -68,13 +71,23 @@ PrinterFault printerFaultFromWindowsError(std::uint32_t error) {
 }
 
 SpoolerPrinter::~SpoolerPrinter() {
-  if (started_) spooler_.endJob();
+  if (calls_.lost()) return;
+  if (started_) call([](Spooler& spooler) { return spooler.endJob(); });
   if (opened_) spooler_.closePrinter();
 }
 
+std::uint32_t SpoolerPrinter::call(std::function<std::uint32_t(Spooler&)> what, Waits::Purpose purpose) {
+  auto answer = std::make_shared<std::uint32_t>(stoppedCall);
+  Spooler* const spooler = &spooler_;
+  if (!calls_.make([answer, spooler, what = std::move(what)] { *answer = what(*spooler); }, purpose)) {
+    return stoppedCall;
+  }
+  return *answer;
+}
+
 PrinterFault SpoolerPrinter::open() {
-  beforeCall();
-  const std::uint32_t error = spooler_.openDefaultPrinter();
+  const std::uint32_t error = call([](Spooler& spooler) { return spooler.openDefaultPrinter(); });
+  if (error == stoppedCall) return PrinterFault::stopped;
   if (error != 0) return printerFaultFromWindowsError(error);
   opened_ = true;
   return PrinterFault::none;
@@ -83,19 +96,22 @@ PrinterFault SpoolerPrinter::open() {
 PrinterFault SpoolerPrinter::sendHeld() {
   if (held_.empty()) return PrinterFault::none;
   if (broken_ || !opened_) return PrinterFault::other;
-  beforeCall();
   if (!started_) {
-    if (const std::uint32_t error = spooler_.startRawJob(L"KESTRANE"); error != 0) {
+    const std::uint32_t error = call([](Spooler& spooler) { return spooler.startRawJob(L"KESTRANE"); });
+    if (error != 0) {
       broken_ = true;
-      return printerFaultFromWindowsError(error);
+      return error == stoppedCall ? PrinterFault::stopped : printerFaultFromWindowsError(error);
     }
     started_ = true;
   }
-  const std::uint32_t error = spooler_.write(held_);
+  // The call owns the bytes it hands over.
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::move(held_));
   held_.clear();
+  const std::uint32_t error =
+      call([bytes](Spooler& spooler) { return spooler.write(*bytes); }, Waits::Purpose::destination);
   if (error != 0) {
     broken_ = true;
-    return printerFaultFromWindowsError(error);
+    return error == stoppedCall ? PrinterFault::stopped : printerFaultFromWindowsError(error);
   }
   return PrinterFault::none;
 }
@@ -111,10 +127,11 @@ PrinterFault SpoolerPrinter::flush() { return sendHeld(); }
 
 PrinterFault SpoolerPrinter::close() {
   PrinterFault fault = broken_ ? PrinterFault::none : sendHeld();
+  if (calls_.lost()) return fault == PrinterFault::none ? PrinterFault::stopped : fault;
   if (started_) {
-    beforeCall();
-    const std::uint32_t error = spooler_.endJob();
+    const std::uint32_t error = call([](Spooler& spooler) { return spooler.endJob(); });
     started_ = false;
+    if (error == stoppedCall) return fault == PrinterFault::none ? PrinterFault::stopped : fault;
     if (error != 0 && fault == PrinterFault::none) fault = printerFaultFromWindowsError(error);
   }
   if (opened_) spooler_.closePrinter();

@@ -30,6 +30,7 @@ class FakeSpooler : public Spooler {
     return call("start", startError);
   }
   std::uint32_t write(std::span<const std::uint8_t> bytes) override {
+    if (stall != nullptr) WaitForSingleObject(stall, INFINITE);
     const std::uint32_t error = call("write", writeError);
     if (error == 0) job.append(bytes.begin(), bytes.end());
     return error;
@@ -38,6 +39,7 @@ class FakeSpooler : public Spooler {
   void closePrinter() override { calls.push_back("close"); }
 
   std::uint32_t openError = 0, startError = 0, writeError = 0, endError = 0;
+  HANDLE stall = nullptr;  // a write takes nothing until it is set
   std::vector<std::string> calls;
   std::wstring jobName;
   std::string job;
@@ -118,6 +120,35 @@ TEST(SpoolerPrinter, AfterAFailedWriteNothingMoreIsSent) {
   EXPECT_NE(printer.write(bytesOf("y")), PrinterFault::none);
   printer.close();
   EXPECT_EQ(spooler.job, "");
+}
+
+// A spooler that takes nothing: a termination request ends the wait for it,
+// the job is left as it is, and the spooler is called no more.
+TEST(SpoolerPrinter, ATerminationEndsAWaitForASpoolerThatTakesNothing) {
+  FakeSpooler spooler;
+  spooler.stall = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  TestWaits testWaits;
+  {
+    SpoolerPrinter printer(spooler, testWaits.waits);
+    ASSERT_EQ(printer.open(), PrinterFault::none);
+    ASSERT_EQ(printer.write(bytesOf("x")), PrinterFault::none);
+    HANDLE requester = CreateThread(
+        nullptr, 0,
+        [](void* waits) -> DWORD {
+          Sleep(100);
+          static_cast<Waits*>(waits)->termination().request();
+          return 0;
+        },
+        &testWaits.waits, 0, nullptr);
+    EXPECT_EQ(printer.flush(), PrinterFault::stopped);
+    EXPECT_EQ(printer.close(), PrinterFault::stopped);
+    WaitForSingleObject(requester, INFINITE);
+    CloseHandle(requester);
+  }
+  EXPECT_EQ(spooler.calls, (std::vector<std::string>{"open", "start"}));
+  SetEvent(spooler.stall);
+  Sleep(50);  // the write left behind ends
+  CloseHandle(spooler.stall);
 }
 
 }  // namespace

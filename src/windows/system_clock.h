@@ -5,11 +5,9 @@
 
 namespace kestrane::windows {
 
-using namespace host;
-
-class SystemClock final : public Clock {
+class SystemClock final : public host::Clock {
  public:
-  Date today() override;
+  host::Date today() override;
 };
 
 }  // namespace kestrane::windows

@@ -7,9 +7,7 @@
 
 namespace kestrane::windows {
 
-using namespace host;
-
 // `error` is a GetLastError() code.
-FileFault faultFromWindowsError(std::uint32_t error);
+host::FileFault faultFromWindowsError(std::uint32_t error);
 
 }  // namespace kestrane::windows

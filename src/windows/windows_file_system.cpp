@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "base/ascii.h"
 #include "windows/wide_text.h"
@@ -9,7 +11,10 @@
 
 namespace kestrane::windows {
 
-using namespace host;
+using host::Access;
+using host::EntryKind;
+using host::FileFault;
+using host::FileHandle;
 
 namespace {
 
@@ -36,6 +41,32 @@ std::wstring fullPathOf(const std::wstring& path) {
   }
 }
 
+// The fault of a failed open or create of `path`, Windows' `error`: a
+// refusal for a directory standing there is isDirectory.
+FileFault openFault(DWORD error, const std::wstring& path) {
+  if (error == ERROR_ACCESS_DENIED) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return FileFault::isDirectory;
+    }
+  }
+  return faultFromWindowsError(error);
+}
+
+// Opens (or creates) a file with every sharing mode: the handle, or the
+// fault.
+struct Opening {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  FileFault fault = FileFault::none;
+  bool regular = false;
+};
+
+void openFile(Opening& opening, const std::wstring& name, DWORD desired, DWORD disposition) {
+  opening.handle =
+      CreateFileW(name.c_str(), desired, everySharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  opening.fault = opening.handle == INVALID_HANDLE_VALUE ? openFault(GetLastError(), name) : FileFault::none;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> componentsBelowDrive(std::wstring_view path) {
@@ -56,7 +87,8 @@ std::optional<std::vector<std::string>> componentsBelowDrive(std::wstring_view p
   return components;
 }
 
-WindowsFileSystem::WindowsFileSystem(Waits& waits) : waits_(waits) {
+WindowsFileSystem::WindowsFileSystem(Waits& waits, DriveType driveType)
+    : driveType_(std::move(driveType)), calls_(waits) {
   const std::wstring current = fullPathOf(L".");
   if (hasDrive(current)) {
     currentDrive_ = base::ascii::upper(static_cast<char>(current[0]));
@@ -74,14 +106,18 @@ WindowsFileSystem::WindowsFileSystem(Waits& waits) : waits_(waits) {
 }
 
 WindowsFileSystem::~WindowsFileSystem() {
-  for (const auto& [handle, windowsHandle] : handles_) CloseHandle(windowsHandle);
+  // A handle on a network drive whose call was given up on is left open:
+  // closing it could wait as long.
+  for (const auto& [number, open] : handles_) {
+    if (!open.remote || !calls_.lost()) CloseHandle(open.handle);
+  }
 }
 
 std::optional<std::string> WindowsFileSystem::driveRoot(char drive) {
   drive = base::ascii::upper(drive);
   if (drive < 'A' || drive > 'Z') return std::nullopt;
   const wchar_t root[] = {static_cast<wchar_t>(drive), L':', L'\\', L'\0'};
-  if (drive != currentDrive_ && GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return std::nullopt;
+  if (drive != currentDrive_ && driveType_(root) == DRIVE_NO_ROOT_DIR) return std::nullopt;
   return std::string{drive, ':', '/'};
 }
 
@@ -92,74 +128,110 @@ std::optional<std::vector<std::string>> WindowsFileSystem::driveDirectory(char d
   return componentsBelowDrive(fullPathOf(std::wstring{static_cast<wchar_t>(drive), L':'}));
 }
 
-HANDLE WindowsFileSystem::handleOf(FileHandle handle) const {
-  const auto found = handles_.find(handle);
-  return found == handles_.end() ? INVALID_HANDLE_VALUE : found->second;
+bool WindowsFileSystem::remote(const std::string& path) {
+  if (path.size() >= 2 && (path[0] == '/' || path[0] == '\\') && (path[1] == '/' || path[1] == '\\')) return true;
+  if (path.size() < 2 || path[1] != ':') return false;
+  const char drive = base::ascii::upper(path[0]);
+  if (drive < 'A' || drive > 'Z') return false;
+  std::optional<bool>& known = remoteDrives_[static_cast<std::size_t>(drive - 'A')];
+  if (!known) {
+    const wchar_t root[] = {static_cast<wchar_t>(drive), L':', L'\\', L'\0'};
+    known = driveType_(root) == DRIVE_REMOTE;
+  }
+  return *known;
 }
 
-FileHandle WindowsFileSystem::adopt(HANDLE handle) {
+bool WindowsFileSystem::make(bool remote, const std::function<void()>& call) {
+  if (!remote) {
+    call();
+    return true;
+  }
+  return calls_.make(call, Waits::Purpose::share);
+}
+
+const WindowsFileSystem::Open* WindowsFileSystem::openOf(FileHandle handle) const {
+  const auto found = handles_.find(handle);
+  return found == handles_.end() ? nullptr : &found->second;
+}
+
+HANDLE WindowsFileSystem::handleOf(FileHandle handle) const {
+  const Open* open = openOf(handle);
+  return open == nullptr ? INVALID_HANDLE_VALUE : open->handle;
+}
+
+FileHandle WindowsFileSystem::adopt(HANDLE handle, bool remote) {
   const FileHandle number = nextHandle_++;
-  handles_[number] = handle;
+  handles_[number] = Open{handle, remote};
   return number;
 }
 
-FileFault WindowsFileSystem::openFault(const std::wstring& path) const {
-  const DWORD error = GetLastError();
-  if (error == ERROR_ACCESS_DENIED) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return FileFault::isDirectory;
-    }
-  }
-  return faultFromWindowsError(error);
-}
-
 FileFault WindowsFileSystem::lookUp(const std::string& path, EntryKind& kind) {
-  beforeCall();
-  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const FileFault fault = faultFromWindowsError(GetLastError());
+  struct Look {
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    DWORD error = 0;
+  };
+  auto look = std::make_shared<Look>();
+  const std::wstring name = wide(path);
+  if (!make(remote(path), [look, name] {
+        look->attributes = GetFileAttributesW(name.c_str());
+        look->error = GetLastError();
+      })) {
+    kind = EntryKind::refused;
+    return FileFault::stopped;
+  }
+  if (look->attributes == INVALID_FILE_ATTRIBUTES) {
+    const FileFault fault = faultFromWindowsError(look->error);
     kind = fault == FileFault::noFile || fault == FileFault::noPath ? EntryKind::missing : EntryKind::refused;
     return fault;
   }
-  kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::directory : EntryKind::file;
+  kind = (look->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::directory : EntryKind::file;
   return FileFault::none;
 }
 
 FileFault WindowsFileSystem::listDirectory(const std::string& path, std::vector<std::string>& names) {
-  beforeCall();
   names.clear();
   std::wstring pattern = wide(path);
   if (!pattern.empty() && pattern.back() != L'/' && pattern.back() != L'\\') pattern += L'/';
   pattern += L'*';
-  WIN32_FIND_DATAW found{};
-  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return FileFault::none;  // nothing in it
-    const FileFault fault = faultFromWindowsError(error);
-    return fault == FileFault::noFile ? FileFault::noPath : fault;
+  struct Listing {
+    std::vector<std::string> names;
+    FileFault fault = FileFault::none;
+  };
+  auto listing = std::make_shared<Listing>();
+  if (!make(remote(path), [listing, pattern] {
+        WIN32_FIND_DATAW found{};
+        HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) {
+          const DWORD error = GetLastError();
+          if (error == ERROR_FILE_NOT_FOUND) return;  // nothing in it
+          const FileFault fault = faultFromWindowsError(error);
+          listing->fault = fault == FileFault::noFile ? FileFault::noPath : fault;
+          return;
+        }
+        do {
+          const std::wstring_view name = found.cFileName;
+          if (name == L"." || name == L"..") continue;
+          // A name that code page 437 cannot write is listed by its short name.
+          std::optional<std::string> bytes = cp437FromWide(name);
+          if (!bytes && found.cAlternateFileName[0] != L'\0') bytes = cp437FromWide(found.cAlternateFileName);
+          if (bytes) listing->names.push_back(std::move(*bytes));
+        } while (FindNextFileW(search, &found));
+        const DWORD error = GetLastError();
+        FindClose(search);
+        if (error != ERROR_NO_MORE_FILES) {
+          listing->names.clear();
+          listing->fault = faultFromWindowsError(error);
+        }
+      })) {
+    return FileFault::stopped;
   }
-  do {
-    const std::wstring_view name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    // A name that code page 437 cannot write is listed by its short name.
-    std::optional<std::string> bytes = cp437FromWide(name);
-    if (!bytes && found.cAlternateFileName[0] != L'\0') bytes = cp437FromWide(found.cAlternateFileName);
-    if (bytes) names.push_back(std::move(*bytes));
-  } while (FindNextFileW(search, &found));
-  const DWORD error = GetLastError();
-  FindClose(search);
-  if (error != ERROR_NO_MORE_FILES) {
-    names.clear();
-    return faultFromWindowsError(error);
-  }
+  if (listing->fault != FileFault::none) return listing->fault;
+  names = std::move(listing->names);
   std::sort(names.begin(), names.end());
   return FileFault::none;
 }
 
 FileFault WindowsFileSystem::open(const std::string& path, Access access, FileHandle& handle) {
-  beforeCall();
   handle = -1;
   DWORD desired = 0;
   switch (access) {
@@ -167,42 +239,50 @@ FileFault WindowsFileSystem::open(const std::string& path, Access access, FileHa
     case Access::writeOnly: desired = GENERIC_WRITE; break;
     case Access::readOnly: desired = GENERIC_READ; break;
   }
+  const bool onShare = remote(path);
+  auto opening = std::make_shared<Opening>();
   const std::wstring name = wide(path);
-  HANDLE opened =
-      CreateFileW(name.c_str(), desired, everySharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return openFault(name);
-  handle = adopt(opened);
+  if (!make(onShare, [opening, name, desired] { openFile(*opening, name, desired, OPEN_EXISTING); })) {
+    return FileFault::stopped;
+  }
+  if (opening->fault != FileFault::none) return opening->fault;
+  handle = adopt(opening->handle, onShare);
   return FileFault::none;
 }
 
 FileFault WindowsFileSystem::create(const std::string& path) {
-  beforeCall();
+  auto opening = std::make_shared<Opening>();
   const std::wstring name = wide(path);
-  HANDLE created =
-      CreateFileW(name.c_str(), GENERIC_WRITE, everySharing, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (created == INVALID_HANDLE_VALUE) return openFault(name);
-  CloseHandle(created);
-  return FileFault::none;
+  if (!make(remote(path), [opening, name] {
+        openFile(*opening, name, GENERIC_WRITE, CREATE_NEW);
+        if (opening->fault == FileFault::none && !CloseHandle(opening->handle)) {
+          opening->fault = faultFromWindowsError(GetLastError());
+        }
+      })) {
+    return FileFault::stopped;
+  }
+  return opening->fault;
 }
 
 FileFault WindowsFileSystem::openOutput(const std::string& path, bool create, FileHandle& handle, bool& regular) {
-  beforeCall();
   handle = -1;
   regular = false;
+  const bool onShare = remote(path);
+  auto opening = std::make_shared<Opening>();
   const std::wstring name = wide(path);
-  HANDLE opened = INVALID_HANDLE_VALUE;
-  if (create) {
-    opened =
-        CreateFileW(name.c_str(), GENERIC_WRITE, everySharing, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return openFault(name);
+  if (!make(onShare, [opening, name, create] {
+        if (create) {
+          openFile(*opening, name, GENERIC_WRITE, CREATE_NEW);
+          if (opening->handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return;
+        }
+        if (opening->handle == INVALID_HANDLE_VALUE) openFile(*opening, name, GENERIC_WRITE, OPEN_EXISTING);
+        if (opening->handle != INVALID_HANDLE_VALUE) opening->regular = GetFileType(opening->handle) == FILE_TYPE_DISK;
+      })) {
+    return FileFault::stopped;
   }
-  if (opened == INVALID_HANDLE_VALUE) {
-    opened =
-        CreateFileW(name.c_str(), GENERIC_WRITE, everySharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) return openFault(name);
-  }
-  regular = GetFileType(opened) == FILE_TYPE_DISK;
-  handle = adopt(opened);
+  if (opening->fault != FileFault::none) return opening->fault;
+  regular = opening->regular;
+  handle = adopt(opening->handle, onShare);
   return FileFault::none;
 }
 
@@ -218,19 +298,31 @@ bool WindowsFileSystem::sameFile(FileHandle a, FileHandle b) {
 bool WindowsFileSystem::isOrdinaryFile(FileHandle handle) { return GetFileType(handleOf(handle)) == FILE_TYPE_DISK; }
 
 FileFault WindowsFileSystem::size(FileHandle handle, std::uint64_t& bytes) {
-  beforeCall();
   bytes = 0;
-  LARGE_INTEGER length{};
-  if (!GetFileSizeEx(handleOf(handle), &length)) return faultFromWindowsError(GetLastError());
-  bytes = length.QuadPart > 0 ? static_cast<std::uint64_t>(length.QuadPart) : 0;
+  const Open* open = openOf(handle);
+  if (open == nullptr) return FileFault::other;
+  struct Size {
+    LARGE_INTEGER length{};
+    FileFault fault = FileFault::none;
+  };
+  auto size = std::make_shared<Size>();
+  const HANDLE file = open->handle;
+  if (!make(open->remote, [size, file] {
+        if (!GetFileSizeEx(file, &size->length)) size->fault = faultFromWindowsError(GetLastError());
+      })) {
+    return FileFault::stopped;
+  }
+  if (size->fault != FileFault::none) return size->fault;
+  bytes = size->length.QuadPart > 0 ? static_cast<std::uint64_t>(size->length.QuadPart) : 0;
   return FileFault::none;
 }
 
-FileFault WindowsFileSystem::readAt(FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
-                                    std::size_t& got) {
-  beforeCall();
+namespace {
+
+// Reads up to `buffer.size()` bytes at `position`: fewer only at the end (a
+// device gives what has come).
+FileFault readFile(HANDLE file, std::uint64_t position, std::span<std::uint8_t> buffer, std::size_t& got) {
   got = 0;
-  const HANDLE file = handleOf(handle);
   const bool disk = GetFileType(file) == FILE_TYPE_DISK;
   while (got < buffer.size()) {
     const std::uint64_t at = position + got;
@@ -247,15 +339,14 @@ FileFault WindowsFileSystem::readAt(FileHandle handle, std::uint64_t position, s
     }
     if (n == 0) break;  // the end of the file
     got += n;
-    if (!disk) break;  // a device gives what has come
+    if (!disk) break;
   }
   return FileFault::none;
 }
 
-FileFault WindowsFileSystem::write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) {
-  beforeCall();
+// Appends all of `bytes`; `written` tells how much was stored.
+FileFault writeFile(HANDLE file, std::span<const std::uint8_t> bytes, std::size_t& written) {
   written = 0;
-  const HANDLE file = handleOf(handle);
   while (written < bytes.size()) {
     DWORD n = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
@@ -269,6 +360,47 @@ FileFault WindowsFileSystem::write(FileHandle handle, std::span<const std::uint8
   return FileFault::none;
 }
 
+struct Transfer {
+  std::vector<std::uint8_t> bytes;
+  std::size_t done = 0;
+  FileFault fault = FileFault::none;
+};
+
+}  // namespace
+
+FileFault WindowsFileSystem::readAt(FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
+                                    std::size_t& got) {
+  got = 0;
+  const Open* open = openOf(handle);
+  if (open == nullptr) return FileFault::other;
+  const HANDLE file = open->handle;
+  if (!open->remote) return readFile(file, position, buffer, got);
+  // The call reads into bytes of its own.
+  auto read = std::make_shared<Transfer>();
+  read->bytes.resize(buffer.size());
+  if (!make(true, [read, file, position] { read->fault = readFile(file, position, read->bytes, read->done); })) {
+    return FileFault::stopped;
+  }
+  got = std::min(read->done, buffer.size());
+  std::copy_n(read->bytes.begin(), got, buffer.begin());
+  return read->fault;
+}
+
+FileFault WindowsFileSystem::write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) {
+  written = 0;
+  const Open* open = openOf(handle);
+  if (open == nullptr) return FileFault::other;
+  const HANDLE file = open->handle;
+  if (!open->remote) return writeFile(file, bytes, written);
+  auto write = std::make_shared<Transfer>();
+  write->bytes.assign(bytes.begin(), bytes.end());
+  if (!make(true, [write, file] { write->fault = writeFile(file, write->bytes, write->done); })) {
+    return FileFault::stopped;
+  }
+  written = write->done;
+  return write->fault;
+}
+
 // A named pipe or a device takes its bytes as a file does: WriteFile returns
 // once they are taken.
 FileFault WindowsFileSystem::writeStream(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) {
@@ -276,22 +408,33 @@ FileFault WindowsFileSystem::writeStream(FileHandle handle, std::span<const std:
 }
 
 FileFault WindowsFileSystem::truncate(FileHandle handle) {
-  beforeCall();
-  const HANDLE file = handleOf(handle);
-  LARGE_INTEGER start{};
-  if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return faultFromWindowsError(GetLastError());
-  if (!SetEndOfFile(file)) return faultFromWindowsError(GetLastError());
-  return FileFault::none;
+  const Open* open = openOf(handle);
+  if (open == nullptr) return FileFault::other;
+  auto fault = std::make_shared<FileFault>(FileFault::none);
+  const HANDLE file = open->handle;
+  if (!make(open->remote, [fault, file] {
+        LARGE_INTEGER start{};
+        if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+          *fault = faultFromWindowsError(GetLastError());
+        }
+      })) {
+    return FileFault::stopped;
+  }
+  return *fault;
 }
 
 FileFault WindowsFileSystem::close(FileHandle handle) {
-  beforeCall();
   const auto found = handles_.find(handle);
   if (found == handles_.end()) return FileFault::other;
-  const HANDLE file = found->second;
+  const Open open = found->second;
   handles_.erase(found);
-  if (!CloseHandle(file)) return faultFromWindowsError(GetLastError());
-  return FileFault::none;
+  auto fault = std::make_shared<FileFault>(FileFault::none);
+  if (!make(open.remote, [fault, file = open.handle] {
+        if (!CloseHandle(file)) *fault = faultFromWindowsError(GetLastError());
+      })) {
+    return FileFault::stopped;
+  }
+  return *fault;
 }
 
 }  // namespace kestrane::windows

@@ -7,23 +7,33 @@
 // Files are opened with every sharing mode, so that the board package can go
 // on reading and writing its files meanwhile; a file that another program
 // holds without sharing (or has locked) answers FileFault::locked.
+//
+// A call on a local drive is made directly: it answers at once. A call on a
+// network drive (or a UNC path) may go unanswered for long, and Windows
+// cannot watch it: it is a long call (call_worker.h), whose end is waited
+// for through the program's waits, the world brought up to date once it has
+// taken a moment. One given up on (Esc and the second after it, a second
+// Esc, a termination request) answers FileFault::stopped, and so does every
+// later call on a network drive.
 
 #include <windows.h>
 
+#include <array>
+#include <functional>
 #include <map>
 
 #include "host/file_system.h"
+#include "windows/call_worker.h"
 #include "windows/waits.h"
 
 namespace kestrane::windows {
 
-using namespace host;
-
-class WindowsFileSystem final : public FileSystem {
+class WindowsFileSystem final : public host::FileSystem {
  public:
-  // A call on a file cannot be watched: `waits` brings the world up to date
-  // before it (WaitKind::unwatched).
-  explicit WindowsFileSystem(Waits& waits);
+  // What Windows says a drive's root is (GetDriveTypeW).
+  using DriveType = std::function<UINT(const wchar_t* root)>;
+
+  explicit WindowsFileSystem(Waits& waits, DriveType driveType = GetDriveTypeW);
   ~WindowsFileSystem() override;
   WindowsFileSystem(const WindowsFileSystem&) = delete;
   WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
@@ -33,34 +43,43 @@ class WindowsFileSystem final : public FileSystem {
   std::optional<std::string> driveRoot(char drive) override;
   std::optional<std::vector<std::string>> driveDirectory(char drive) override;
 
-  FileFault lookUp(const std::string& path, EntryKind& kind) override;
-  FileFault listDirectory(const std::string& path, std::vector<std::string>& names) override;
-  FileFault open(const std::string& path, Access access, FileHandle& handle) override;
-  FileFault create(const std::string& path) override;
-  FileFault openOutput(const std::string& path, bool create, FileHandle& handle, bool& regular) override;
-  bool sameFile(FileHandle a, FileHandle b) override;
-  bool isOrdinaryFile(FileHandle handle) override;
-  FileFault size(FileHandle handle, std::uint64_t& bytes) override;
-  FileFault readAt(FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
-                   std::size_t& got) override;
-  FileFault write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
-  FileFault writeStream(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
-  FileFault truncate(FileHandle handle) override;
-  FileFault close(FileHandle handle) override;
+  host::FileFault lookUp(const std::string& path, host::EntryKind& kind) override;
+  host::FileFault listDirectory(const std::string& path, std::vector<std::string>& names) override;
+  host::FileFault open(const std::string& path, host::Access access, host::FileHandle& handle) override;
+  host::FileFault create(const std::string& path) override;
+  host::FileFault openOutput(const std::string& path, bool create, host::FileHandle& handle, bool& regular) override;
+  bool sameFile(host::FileHandle a, host::FileHandle b) override;
+  bool isOrdinaryFile(host::FileHandle handle) override;
+  host::FileFault size(host::FileHandle handle, std::uint64_t& bytes) override;
+  host::FileFault readAt(host::FileHandle handle, std::uint64_t position, std::span<std::uint8_t> buffer,
+                         std::size_t& got) override;
+  host::FileFault write(host::FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& written) override;
+  host::FileFault writeStream(host::FileHandle handle, std::span<const std::uint8_t> bytes,
+                              std::size_t& written) override;
+  host::FileFault truncate(host::FileHandle handle) override;
+  host::FileFault close(host::FileHandle handle) override;
 
  private:
-  void beforeCall() { waits_.beforeUnwatchedCall(); }
-  HANDLE handleOf(FileHandle handle) const;
-  FileHandle adopt(HANDLE handle);
-  // The fault of a failed open or create of `path`: a refusal for a
-  // directory standing there is isDirectory.
-  FileFault openFault(const std::wstring& path) const;
+  struct Open {
+    HANDLE handle;
+    bool remote;  // on a network drive
+  };
+  const Open* openOf(host::FileHandle handle) const;
+  HANDLE handleOf(host::FileHandle handle) const;
+  host::FileHandle adopt(HANDLE handle, bool remote);
+  // The path is on a network drive.
+  bool remote(const std::string& path);
+  // Makes `call` here, or as a long call when `remote`; false when the wait
+  // for it was given up. The call owns what it touches (call_worker.h).
+  bool make(bool remote, const std::function<void()>& call);
 
-  Waits& waits_;
+  DriveType driveType_;
+  CallWorker calls_;
   char currentDrive_ = 'C';
   std::optional<std::vector<std::string>> workingDirectory_;
-  std::map<FileHandle, HANDLE> handles_;
-  FileHandle nextHandle_ = 3;
+  std::map<host::FileHandle, Open> handles_;
+  host::FileHandle nextHandle_ = 3;
+  std::array<std::optional<bool>, 26> remoteDrives_{};  // drives asked about
 };
 
 // The components of a Windows directory path below its drive ("Z:\tmp\a"

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/ascii.h"
 #include "boarddata/full_form.h"
@@ -16,12 +18,19 @@ namespace kestrane::windows {
 using namespace host;
 namespace {
 
-// The program's waits, which nothing here ends.
-struct TestWaits {
+// The program's waits, which nothing here ends, and how often they brought
+// the world up to date.
+struct TestWaits : WaitPreparer {
   Termination termination;
   WaitPreparation preparation;
   Waits waits{termination, preparation};
+  int prepared = 0;
+  TestWaits() { preparation.add(*this); }
+  void prepareForWait(WaitKind) override { ++prepared; }
 };
+
+// Every drive a network drive, as Windows would tell of a mapped share.
+UINT networkDrive(const wchar_t*) { return DRIVE_REMOTE; }
 
 // A fresh directory under the temporary directory, removed with what it holds.
 class TempDirectory {
@@ -70,30 +79,79 @@ std::span<const std::uint8_t> bytesOf(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// On a local drive and on a network drive alike; a call on a local drive
+// answers at once, and brings nothing up to date.
 TEST(WindowsFileSystem, CreatesOpensReadsWritesAndCuts) {
+  for (const bool network : {false, true}) {
+    SCOPED_TRACE(network);
+    TempDirectory dir;
+    TestWaits testWaits;
+    WindowsFileSystem files(testWaits.waits, network ? WindowsFileSystem::DriveType(networkDrive)
+                                                     : WindowsFileSystem::DriveType(GetDriveTypeW));
+    const std::string path = dir.host() + "/USERS.DAT";
+    ASSERT_EQ(files.create(path), FileFault::none);
+    EXPECT_EQ(files.create(path), FileFault::other);  // it must not exist yet
+    FileHandle handle = -1;
+    ASSERT_EQ(files.open(path, Access::readWrite, handle), FileFault::none);
+    std::size_t written = 0;
+    ASSERT_EQ(files.write(handle, bytesOf("0123456789"), written), FileFault::none);
+    EXPECT_EQ(written, 10u);
+    std::uint64_t size = 0;
+    ASSERT_EQ(files.size(handle, size), FileFault::none);
+    EXPECT_EQ(size, 10u);
+    std::uint8_t buffer[8] = {};
+    std::size_t got = 0;
+    ASSERT_EQ(files.readAt(handle, 6, buffer, got), FileFault::none);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "6789");  // fewer only at the end
+    ASSERT_EQ(files.truncate(handle), FileFault::none);
+    ASSERT_EQ(files.size(handle, size), FileFault::none);
+    EXPECT_EQ(size, 0u);
+    EXPECT_TRUE(files.isOrdinaryFile(handle));
+    EXPECT_EQ(files.close(handle), FileFault::none);
+    std::vector<std::string> names;
+    ASSERT_EQ(files.listDirectory(dir.host(), names), FileFault::none);
+    EXPECT_EQ(names, std::vector<std::string>{"USERS.DAT"});
+    EntryKind kind = EntryKind::missing;
+    EXPECT_EQ(files.lookUp(path, kind), FileFault::none);
+    EXPECT_EQ(kind, EntryKind::file);
+    if (!network) {
+      EXPECT_EQ(testWaits.prepared, 0);
+    }
+  }
+}
+
+// A call on a network drive that does not answer (here a read of a pipe
+// nobody writes to, on a UNC path): a termination request ends the wait
+// for it, and it and every later call there answer stopped; a local drive
+// still answers.
+TEST(WindowsFileSystem, ACallOnANetworkDriveThatDoesNotAnswerIsGivenUp) {
+  const std::wstring pipeName = L"\\\\.\\pipe\\kestrane-share-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE server =
+      CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
   TempDirectory dir;
   TestWaits testWaits;
   WindowsFileSystem files(testWaits.waits);
-  const std::string path = dir.host() + "/USERS.DAT";
-  ASSERT_EQ(files.create(path), FileFault::none);
-  EXPECT_EQ(files.create(path), FileFault::other);  // it must not exist yet
+  std::string path;
+  for (wchar_t c : pipeName) path.push_back(static_cast<char>(c));
   FileHandle handle = -1;
   ASSERT_EQ(files.open(path, Access::readWrite, handle), FileFault::none);
-  std::size_t written = 0;
-  ASSERT_EQ(files.write(handle, bytesOf("0123456789"), written), FileFault::none);
-  EXPECT_EQ(written, 10u);
-  std::uint64_t size = 0;
-  ASSERT_EQ(files.size(handle, size), FileFault::none);
-  EXPECT_EQ(size, 10u);
-  std::uint8_t buffer[8] = {};
+  std::thread later([&] {
+    Sleep(150);
+    testWaits.termination.request();
+  });
+  std::uint8_t buffer[16];
   std::size_t got = 0;
-  ASSERT_EQ(files.readAt(handle, 6, buffer, got), FileFault::none);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "6789");  // fewer only at the end
-  ASSERT_EQ(files.truncate(handle), FileFault::none);
-  ASSERT_EQ(files.size(handle, size), FileFault::none);
-  EXPECT_EQ(size, 0u);
-  EXPECT_TRUE(files.isOrdinaryFile(handle));
-  EXPECT_EQ(files.close(handle), FileFault::none);
+  EXPECT_EQ(files.readAt(handle, 0, buffer, got), FileFault::stopped);
+  later.join();
+  EXPECT_EQ(testWaits.prepared, 1);  // it took long
+  EntryKind kind = EntryKind::missing;
+  EXPECT_EQ(files.lookUp(path, kind), FileFault::stopped);
+  EXPECT_EQ(files.create(dir.host() + "/LOCAL.DAT"), FileFault::none);
+  DWORD written = 0;
+  WriteFile(server, "x", 1, &written, nullptr);  // the read left behind ends
+  Sleep(50);
+  CloseHandle(server);
 }
 
 TEST(WindowsFileSystem, MissingEntriesDirectoriesAndTheirFaults) {

@@ -3,11 +3,8 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "windows/transcript_display.h"
 
 namespace kestrane::windows {
-
-using namespace host;
 
 bool isConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -21,7 +18,7 @@ void WindowsSystemConsole::write(std::string_view bytes) {
     hook();
   }
   if (!isConsole(output_)) {
-    writeAllTo(output_, bytes);
+    redirected_.send(bytes);
     return;
   }
   std::wstring text;

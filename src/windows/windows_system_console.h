@@ -8,15 +8,17 @@
 
 #include <functional>
 
+#include "console/byte_sink.h"
 #include "host/system_console.h"
 
 namespace kestrane::windows {
 
-using namespace host;
-
-class WindowsSystemConsole final : public SystemConsole {
+class WindowsSystemConsole final : public host::SystemConsole {
  public:
-  WindowsSystemConsole(HANDLE input, HANDLE output) : input_(input), output_(output) {}
+  // `redirected`: where the bytes go when standard output is not the
+  // console.
+  WindowsSystemConsole(HANDLE input, HANDLE output, console::ByteSink& redirected)
+      : input_(input), output_(output), redirected_(redirected) {}
   // Runs before the first write: the display that shares standard output
   // writes out what it holds and hands the console over.
   void setBeforeFirstWrite(std::function<void()> hook) { beforeFirstWrite_ = std::move(hook); }
@@ -27,6 +29,7 @@ class WindowsSystemConsole final : public SystemConsole {
  private:
   HANDLE input_;
   HANDLE output_;
+  console::ByteSink& redirected_;
   std::function<void()> beforeFirstWrite_;
 };
 

@@ -87,6 +87,8 @@ class CupsScheduler {
   // Kills it at once (SIGKILL), as a scheduler that crashes, and reaps it.
   void crash();
   std::string errorLog() const;
+  // The scheduler's process, for a test that stops it for a while.
+  pid_t pid() const { return pid_; }
 
  private:
   TempDir root_;

@@ -21,13 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A listing of 100 sheets is some 170 KB, more than a pipe holds.
-Board manyUsers() {
-  Board board;
-  board.users.assign(100, alice());
-  return board;
-}
-
 // Keys for every poll of the listing, and more, so that the program never
 // waits for a key.
 std::string keysFor(char destination) { return std::string(1, destination) + std::string(1000, 'x'); }
@@ -102,7 +95,7 @@ Blocked terminateWhenBlocked(const RunOptions& options) {
 
 TEST(BlockedWaits, StandardOutputThatNobodyReads) {
   TempDir dir;
-  writeBoard(dir.path(), manyUsers());
+  writeBoard(dir.path(), manyAlices());
   Blocked blocked = terminateWhenBlocked(runTo(dir, 's'));
   EXPECT_TRUE(endedAsAtItsEnd(blocked));
   EXPECT_EQ(blocked.result.output.find("Error"), std::string::npos);
@@ -110,7 +103,7 @@ TEST(BlockedWaits, StandardOutputThatNobodyReads) {
 
 TEST(BlockedWaits, ASpoolerThatNeverReads) {
   TempDir dir;
-  writeBoard(dir.path(), manyUsers());
+  writeBoard(dir.path(), manyAlices());
   writeSpooler(dir, "exec sleep 600");
   RunOptions options = runTo(dir, 'p');
   options.path = dir / "bin" + ":/usr/bin:/bin";
@@ -145,7 +138,7 @@ TEST(BlockedWaits, ASpoolerThatNeverEnds) {
 
 TEST(BlockedWaits, AKestraneTxtFifoWhoseReaderDoesNotRead) {
   TempDir dir;
-  writeBoard(dir.path(), manyUsers());
+  writeBoard(dir.path(), manyAlices());
   // A reader that never reads.
   const int reader = heldFifo(dir / "KESTRANE.TXT");
   ASSERT_GE(reader, 0);

@@ -73,4 +73,10 @@ int stepWritingByte(std::size_t offset) {
   return 2180 + 10 * static_cast<int>((inRecord - 35) / 77);
 }
 
+Board manyAlices() {
+  Board board;
+  board.users.assign(100, alice());
+  return board;
+}
+
 }  // namespace kestrane::e2e

@@ -7,6 +7,7 @@
 
 #include "boardkit/record_encoder.h"
 #include "boardkit/sample_user.h"
+#include "e2e/board.h"
 
 namespace kestrane::e2e {
 
@@ -15,6 +16,9 @@ using boardkit::alice;
 
 // The 22 box lines of alice's sheet as record `recordNumber` of `userCount`, in UTF-8.
 std::vector<std::string> aliceBoxLines(int userCount = 3, int recordNumber = 1);
+
+// A board of 100 alices: its listing, some 170 KB, is more than a pipe holds.
+Board manyAlices();
 
 // The heading line of every sheet, for today.
 std::string sheetHeading();

@@ -32,4 +32,13 @@ inline std::vector<std::string> promptScreen() {
   return rows;
 }
 
+// The screen shows `wanted`, row by row (rows past its end not looked at).
+inline bool showsRows(const std::vector<std::string>& rows, const std::vector<std::string>& wanted) {
+  if (rows.size() < wanted.size()) return false;
+  for (std::size_t r = 0; r < wanted.size(); ++r) {
+    if (rows[r] != wanted[r]) return false;
+  }
+  return true;
+}
+
 }  // namespace kestrane::e2e

@@ -71,14 +71,8 @@ TEST_P(ShareHoldTest, TheRunEndsWhileTheShareHoldsTheCall) {
     std::this_thread::sleep_for(2ms);
   }
   const auto held = std::chrono::steady_clock::now();
-  term.waitFor(
-      [&](const auto& rows, auto) {
-        for (std::size_t r = 0; r < wanted.size(); ++r) {
-          if (r >= rows.size() || rows[r] != wanted[r]) return false;
-        }
-        return true;
-      },
-      "for the screen as drawn before the call");
+  term.waitFor([&](const auto& rows, auto) { return showsRows(rows, wanted); },
+               "for the screen as drawn before the call");
   EXPECT_LT(std::chrono::steady_clock::now() - held, 100ms);
 
   const auto sent = std::chrono::steady_clock::now();

@@ -88,12 +88,6 @@ struct WaitKind {
   bool insideSheet = false;                          // the wait falls inside a sheet being written
 };
 
-Board manyUsers() {
-  Board board;
-  board.users.assign(100, alice());
-  return board;
-}
-
 const WaitKind waitKinds[] = {
     {"KestraneCfgFifoThatSendsNothing",
      [](WaitScene& s) {
@@ -109,7 +103,7 @@ const WaitKind waitKinds[] = {
      "f", [] { return promptAnswered('f'); }},
     {"SpoolerThatTakesNoMore",
      [](WaitScene& s) {
-       writeBoard(s.dir.path(), manyUsers());
+       writeBoard(s.dir.path(), manyAlices());
        writeSpooler(s.dir, "exec sleep 600");
      },
      "p", [] { return promptAnswered('p'); }, true},
@@ -134,7 +128,7 @@ const WaitKind waitKinds[] = {
      }},
     {"KestraneTxtFifoWhoseReaderStopped",
      [](WaitScene& s) {
-       writeBoard(s.dir.path(), manyUsers());
+       writeBoard(s.dir.path(), manyAlices());
        s.fifo(s.dir / "KESTRANE.TXT");
      },
      "f", [] { return promptAnswered('f'); }, true},

@@ -103,5 +103,30 @@ TEST_F(WindowsConsoleTest, OneSheetAPageAndEscKeepsTheSheetShown) {
   EXPECT_TRUE(term.terminalRestored());
 }
 
+// Wine's console on a terminal tells of no resize of its own; another program
+// that sets the console's buffer size gives the program the event. The
+// screen is drawn anew then: what another program wrote over it is gone.
+TEST_F(WindowsConsoleTest, AResizeDrawsTheScreenAnew) {
+  const std::string prefix = "KESTRANE_TEST_WINEPREFIX=" KESTRANE_CONSOLE_WINE_PREFIX;
+  ProgramInTmux term(dir.path(), {prefix});
+  term.waitForText("[Esc]?");
+  term.waitForCursor(13, 50);
+  auto touch = [](const std::vector<std::string>& arguments) {
+    RunOptions options;
+    options.program = "/bin/sh";
+    options.workingDirectory = "/";
+    options.arguments = {KESTRANE_WINE_RUN, KESTRANE_CONSOLE_WINE_PREFIX, KESTRANE_TOUCH_CONSOLE};
+    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+    return runRedirected(options).exitStatus;
+  };
+  ASSERT_EQ(touch({"scribble", "JUNK"}), 0);
+  term.waitFor([](const auto& rows, auto) { return rows[0].starts_with("JUNK "); }, "the scribble on row 1");
+  ASSERT_EQ(touch({"resize", "80", "25"}), 0);
+  term.waitFor([](const auto& rows, auto) { return showsRows(rows, promptScreen()); }, "the screen drawn anew");
+  EXPECT_TRUE(term.running());
+  term.sendKeys("Escape");
+  EXPECT_EQ(term.waitForExit(), 0);
+}
+
 }  // namespace
 }  // namespace kestrane::e2e

@@ -25,8 +25,6 @@
 
 namespace kestrane::posix {
 
-using namespace host;
-
 // What a wait needs of the terminal's keyboard.
 class WatchedKeys {
  public:
@@ -56,11 +54,11 @@ class Waits {
  public:
   // How long a destination may take nothing after an Esc met while a sheet
   // is written before the run ends at once.
-  static constexpr int escGraceMs = EscGrace::escGraceMs;
+  static constexpr int escGraceMs = host::EscGrace::escGraceMs;
 
   // Every wait of the program goes through one Waits, handed by reference to
   // whatever may wait, at its construction.
-  Waits(SignalEvents& events, WaitPreparation& preparation) : events_(events), preparation_(preparation) {}
+  Waits(SignalEvents& events, host::WaitPreparation& preparation) : events_(events), preparation_(preparation) {}
   Waits(const Waits&) = delete;
   Waits& operator=(const Waits&) = delete;
 
@@ -69,7 +67,7 @@ class Waits {
   // at the polls.
   void watchKeys(WatchedKeys* keys) { keys_ = keys; }
   SignalEvents& events() { return events_; }
-  WaitPreparation& preparation() { return preparation_; }
+  host::WaitPreparation& preparation() { return preparation_; }
 
   // A termination was requested, or Esc ended a wait.
   bool stopRequested() const { return events_.terminationRequested(); }
@@ -116,10 +114,10 @@ class Waits {
   bool endNow();
 
   SignalEvents& events_;
-  WaitPreparation& preparation_;
+  host::WaitPreparation& preparation_;
   WatchedKeys* keys_ = nullptr;
   // An Esc met while a sheet was written, and how the wait went since.
-  EscGrace grace_;
+  host::EscGrace grace_;
 };
 
 // The one write loop for a descriptor that may take nothing for long (a

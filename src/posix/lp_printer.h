@@ -21,13 +21,11 @@
 
 namespace kestrane::posix {
 
-using namespace host;
-
 // The first executable regular file called `name` in the directories of a
 // PATH-style list ("" in the list is the current directory).
 std::optional<std::string> findOnPath(const std::string& name, const std::string& searchPath);
 
-class LpPrinter final : public Printer {
+class LpPrinter final : public host::Printer {
  public:
   // `searchPath` stands in for the PATH variable; without it PATH is read
   // at open().
@@ -39,16 +37,16 @@ class LpPrinter final : public Printer {
   LpPrinter(const LpPrinter&) = delete;
   LpPrinter& operator=(const LpPrinter&) = delete;
 
-  PrinterFault open() override;
-  PrinterFault write(std::span<const std::uint8_t> bytes) override;
-  PrinterFault flush() override;
-  PrinterFault close() override;
+  host::PrinterFault open() override;
+  host::PrinterFault write(std::span<const std::uint8_t> bytes) override;
+  host::PrinterFault flush() override;
+  host::PrinterFault close() override;
 
  private:
   static constexpr std::size_t holdLimit = 4096;
 
-  PrinterFault startJob();
-  PrinterFault sendHeld();
+  host::PrinterFault startJob();
+  host::PrinterFault sendHeld();
   // Closes the pipe and waits for the spooler; true when it took the job.
   bool endJob();
 

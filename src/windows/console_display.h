@@ -20,8 +20,6 @@
 
 namespace kestrane::windows {
 
-using namespace host;
-
 struct WindowSize {
   int rows;
   int columns;
@@ -56,7 +54,7 @@ class WindowsConsoleScreen final : public ConsoleScreen {
   HANDLE output_;
 };
 
-class ConsoleDisplay final : public Display {
+class ConsoleDisplay final : public host::Display {
  public:
   // Clears the console's window at once.
   explicit ConsoleDisplay(ConsoleScreen& screen);
@@ -67,7 +65,7 @@ class ConsoleDisplay final : public Display {
   void cursorLeft() override {}
   void cleared() override {}
   void bell() override { ++bells_; }
-  void present(const ScreenImage& screen) override;
+  void present(const host::ScreenImage& screen) override;
 
   // The window changed size: the next present draws the whole screen.
   void resized() { resized_ = true; }
@@ -83,7 +81,7 @@ class ConsoleDisplay final : public Display {
 
   ConsoleScreen& screen_;
   console::ShownCells shown_;
-  ScreenImage last_;
+  host::ScreenImage last_;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   int bells_ = 0;

@@ -11,8 +11,6 @@
 
 namespace kestrane::windows {
 
-using namespace host;
-
 class RedirectedKeyboard final : public console::RedirectedInput {
  public:
   RedirectedKeyboard(HANDLE input, Waits& waits);

@@ -345,6 +345,51 @@ TEST(Batch, ADirectoryThatCannotBeEnteredRunsNothing) {
             std::vector<std::string>{"kestrane-batch: cannot enter the directory " + dir.path() + "/missing"});
 }
 
+// A command line the script refuses, or a log it cannot create: nothing is
+// listed, status 2, and every line it writes is its own, dated.
+struct RefusedRun {
+  const char* name;
+  std::vector<std::string> arguments;  // "@" stands for the board's directory
+  std::vector<std::string> lines;      // undated; "@" stands for the directory
+};
+
+const std::string usageLine = "kestrane-batch: usage: kestrane-batch [-u] [-l LOG] [DIR]";
+
+const RefusedRun refusedRuns[] = {
+    {"AnOptionThatIsNotOne", {"-z", "@"}, {"kestrane-batch: there is no option -z", usageLine}},
+    {"ALogOptionWithoutItsLog", {"-l"}, {"kestrane-batch: the option -l needs a LOG", usageLine}},
+    {"TwoDirectories", {"@", "@"}, {usageLine}},
+    {"ALogInADirectoryThatIsNotThere",
+     {"-l", "@/missing/KESTRANE.LOG", "@"},
+     {"kestrane-batch: cannot write the transcript @/missing/KESTRANE.LOG"}},
+};
+
+std::string withDirectory(std::string text, const std::string& directory) {
+  for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + directory.size())) {
+    text.replace(at, 1, directory);
+  }
+  return text;
+}
+
+class BatchRefusalTest : public ::testing::TestWithParam<RefusedRun> {};
+
+TEST_P(BatchRefusalTest, ListsNothingAndSaysWhyOnDatedLines) {
+  TempDir dir;
+  writeBoard(dir.path(), Board{{alice()}});
+  std::vector<std::string> arguments, expected;
+  for (const auto& argument : GetParam().arguments) arguments.push_back(withDirectory(argument, dir.path()));
+  for (const auto& line : GetParam().lines) expected.push_back(withDirectory(line, dir.path()));
+  const std::string date = today();
+  RunResult result = runBatch(dir.path(), arguments);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(undatedLines(result.errors, date), expected);
+  EXPECT_FALSE(fileExists(dir / "KESTRANE.TXT"));
+  EXPECT_FALSE(fileExists(dir / "KESTRANE.LOG"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachRefusal, BatchRefusalTest, ::testing::ValuesIn(refusedRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace kestrane::e2e
 

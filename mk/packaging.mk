@@ -75,8 +75,11 @@ autopkgtest:
 	sh tests/packaging/run_autopkgtests.sh \
 	  build/package/kestrane_$(PACKAGE_VERSION)_$$(dpkg --print-architecture).deb .
 
-package-check: packages-package-test
-	sh tests/packaging/check_package.sh build/package-check$(PACKAGE_ARCH_SUFFIX) $(JOBS) $(ARCH)
+# For this machine's architecture it also holds the package's program against
+# the one `make bench` measures (mk/benchmarks.mk).
+package-check: packages-package-test $(if $(ARCH),,bench-build)
+	$(if $(ARCH),,KESTRANE_BENCH_PROGRAM=$(CURDIR)/$(BENCH_BUILD)/kestrane) \
+	  sh tests/packaging/check_package.sh build/package-check$(PACKAGE_ARCH_SUFFIX) $(JOBS) $(ARCH)
 
 # Build-Depends are complete: the package builds in a root that holds only
 # Debian's essential packages, build-essential, apt and what they name.

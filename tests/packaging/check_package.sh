@@ -11,7 +11,9 @@
 #   - blhc on the build log: every compile and link line carries the flags;
 #   - reproducibility: a second build, later, in another directory, with
 #     another umask, time zone and locale, gives byte-identical .debs;
-#   - the autopkgtests, against the package unpacked into a scratch root.
+#   - the autopkgtests, against the package unpacked into a scratch root;
+#   - with KESTRANE_BENCH_PROGRAM naming the program `make bench` measures,
+#     that it is the package's program: stripped alike, the same bytes.
 # With ARCH (arm64, armhf) the package is cross-built for it, and its
 # programs run under qemu-user (tests/packaging/emulate_programs.sh).
 # Usage: check_package.sh DIR [JOBS [ARCH]]     (everything is written under DIR)
@@ -219,6 +221,21 @@ for f in "kestrane_${version}_${arch}.deb" "kestrane-dbgsym_${version}_${arch}.d
     fi
   fi
 done
+
+# The benchmark's figures are the package's: its program, built in a tree of
+# its own with the flags it takes from debian/rules, is the packaged one once
+# both lose what only the file differs in (symbols, debug information and the
+# links to it, the build ID over them, the compiler's notes, which dh_strip
+# removes).
+if [ -n "${KESTRANE_BENCH_PROGRAM:-}" ]; then
+  strip_alike() {
+    objcopy --strip-all -R .note.gnu.build-id -R .gnu_debuglink -R .gnu_debugaltlink -R .comment "$1" "$2"
+  }
+  strip_alike "$root/usr/bin/kestrane" "$dir/packaged-code"
+  strip_alike "$KESTRANE_BENCH_PROGRAM" "$dir/benchmarked-code"
+  cmp -s "$dir/packaged-code" "$dir/benchmarked-code" ||
+    fail "the program make bench measures ($KESTRANE_BENCH_PROGRAM) is not the package's"
+fi
 
 # The autopkgtests, against the unpacked package.
 # shellcheck disable=SC2086 # the emulator's words

@@ -685,6 +685,8 @@ int benchmark(const Options& options) {
   program = absolutePath(options.program);
   if (mkdir(options.workDir.c_str(), 0777) != 0 && errno != EEXIST) fail(errnoText("mkdir " + options.workDir));
   const std::string workDir = absolutePath(options.workDir);
+  // Builds differ in their flags, so the figures name the build they are of.
+  std::printf("The program measured: %s\n", program.c_str());
   bool allMet = true;
   Board small;
   for (const BoardKind& kind : boardKinds) allMet = measureBoards(options, workDir, kind, small) && allMet;

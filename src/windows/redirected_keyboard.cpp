@@ -4,16 +4,14 @@
 #include <memory>
 #include <vector>
 
-#include "windows/call_worker.h"
-
 namespace kestrane::windows {
 
 namespace {
 
-// A read of a pipe that blocks until its bytes come, made on a worker so
-// that the wait for it watches the termination event: false when the wait
-// was given up, or the read failed or found the end.
-bool readBlocking(HANDLE input, std::uint8_t* buffer, DWORD want, DWORD& got, Waits& waits) {
+// A read of a pipe that blocks until its bytes come, made on `reads` so that
+// the wait for it watches the termination event: false when the wait was
+// given up, or the read failed or found the end.
+bool readBlocking(HANDLE input, std::uint8_t* buffer, DWORD want, DWORD& got, CallWorker& reads) {
   struct Read {
     std::vector<std::uint8_t> bytes;
     DWORD got = 0;
@@ -21,9 +19,7 @@ bool readBlocking(HANDLE input, std::uint8_t* buffer, DWORD want, DWORD& got, Wa
   };
   auto read = std::make_shared<Read>();
   read->bytes.resize(want);
-  // Nothing else waits meanwhile: the whole world is brought up to date.
-  CallWorker worker(waits, host::WaitKind::watched);
-  const bool ended = worker.make([read, input] {
+  const bool ended = reads.make([read, input] {
     read->ok = ReadFile(input, read->bytes.data(), static_cast<DWORD>(read->bytes.size()), &read->got, nullptr) != 0;
   });
   if (!ended || !read->ok || read->got == 0) return false;
@@ -34,7 +30,8 @@ bool readBlocking(HANDLE input, std::uint8_t* buffer, DWORD want, DWORD& got, Wa
 
 }  // namespace
 
-RedirectedKeyboard::RedirectedKeyboard(HANDLE input, Waits& waits) : input_(input), waits_(waits) {
+RedirectedKeyboard::RedirectedKeyboard(HANDLE input, Waits& waits)
+    : input_(input), waits_(waits), reads_(waits, host::WaitKind::watched) {
   const DWORD type = GetFileType(input_);
   pipe_ = type == FILE_TYPE_PIPE;
   disk_ = type == FILE_TYPE_DISK;
@@ -59,7 +56,7 @@ bool RedirectedKeyboard::fill() {
         // A pipe whose contents cannot be told (a Unix pipe under Wine):
         // the read takes what comes, once some has.
         DWORD got = 0;
-        if (!readBlocking(input_, buffer_, want, got, waits_)) return false;
+        if (!readBlocking(input_, buffer_, want, got, reads_)) return false;
         filled_ = got;
         return true;
       }

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "console/redirected_input.h"
+#include "windows/call_worker.h"
 #include "windows/waits.h"
 
 namespace kestrane::windows {
@@ -36,6 +37,10 @@ class RedirectedKeyboard final : public console::RedirectedInput {
 
   HANDLE input_;
   Waits& waits_;
+  // The blocking reads of such a pipe, one after another on one thread; a
+  // read given up on is never followed by a second beside it. Nothing else
+  // waits meanwhile: the whole world is brought up to date before one.
+  CallWorker reads_;
   bool pipe_ = false;
   bool disk_ = false;
 };
